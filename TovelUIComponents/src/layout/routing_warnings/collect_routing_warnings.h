@@ -1,0 +1,17 @@
+#pragma once
+// Keeps the routing problems of a project install on the studio layout, with a 10-second notice.
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "layout/routing_warnings/routing_warning.h"
+#include "layout/studio_layout.h"
+
+namespace tovel_ui {
+
+// Replaces the layout's warning list with `warnings`, sets the notice text and its deadline
+// (now + 10 s), or clears all three for an empty list; then calls `notify` once.
+void collect_routing_warnings(StudioLayout& layout, std::vector<RoutingWarning> warnings,
+                              std::chrono::steady_clock::time_point now, const std::function<void()>& notify);
+
+}  // namespace tovel_ui
