@@ -1,5 +1,5 @@
 #pragma once
-// Bounded multi-producer, single-consumer channel: a ring of sequence-numbered cells.
+// Bounded multi-producer, single-consumer channel: a ring of sequence-stamped cells.
 // try_send never blocks; try_recv is lock-free and allocation-free. Allocates only when created.
 #include <atomic>
 #include <cstddef>
@@ -32,40 +32,54 @@ struct TrySendError {
 
 namespace detail {
 
+inline constexpr std::size_t kChannelLine = 64;
+
+inline void channel_cpu_relax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield" ::: "memory");
+#endif
+}
+
+// Ring positions grow without bound; the cell of position p is p % capacity. A cell's stamp is
+// 2p while it is free for the item of position p and 2p + 1 while it holds that item, so the
+// states stay distinct for every capacity, 1 included.
 template <class T>
 class ChannelCore {
  public:
   explicit ChannelCore(std::size_t capacity) : capacity_(capacity == 0 ? 1 : capacity) {
     cells_ = std::make_unique<Cell[]>(capacity_);
-    for (std::size_t i = 0; i < capacity_; ++i) cells_[i].seq.store(i, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < capacity_; ++i) cells_[i].stamp.store(2 * i, std::memory_order_relaxed);
   }
   ~ChannelCore() {
     // Drop what was never received.
-    while (true) {
-      std::size_t pos = head_;
-      Cell& c = cells_[pos % capacity_];
-      if (c.seq.load(std::memory_order_acquire) != pos + 1) break;
-      c.ptr()->~T();
-      c.seq.store(pos + capacity_, std::memory_order_relaxed);
-      ++head_;
+    while (T* item = front()) {
+      (void)item;
+      pop_front();
     }
   }
+  ChannelCore(const ChannelCore&) = delete;
+  ChannelCore& operator=(const ChannelCore&) = delete;
 
-  // 0 ok, 1 full.
-  template <class U>
-  bool push(U&& value) {
+  // False when the ring is full; `value` is then left untouched.
+  bool push(T& value) {
     std::size_t pos = tail_.load(std::memory_order_relaxed);
+    unsigned spins = 0;
     while (true) {
       Cell& c = cells_[pos % capacity_];
-      const std::size_t seq = c.seq.load(std::memory_order_acquire);
-      const auto diff = static_cast<std::ptrdiff_t>(seq) - static_cast<std::ptrdiff_t>(pos);
-      if (diff == 0) {
+      const std::size_t stamp = c.stamp.load(std::memory_order_acquire);
+      if (stamp == 2 * pos) {
         if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
-          ::new (c.storage) T(std::forward<U>(value));
-          c.seq.store(pos + 1, std::memory_order_release);
+          ::new (static_cast<void*>(c.storage)) T(std::move(value));
+          c.stamp.store(2 * pos + 1, std::memory_order_release);
           return true;
         }
-      } else if (diff < 0) {
+        // Lost the race for this position: back off a little before the next attempt.
+        for (unsigned i = 0; i < (1u << spins); ++i) channel_cpu_relax();
+        if (spins < 6) ++spins;
+      } else if (stamp < 2 * pos) {
+        // Still holds the item of the previous lap.
         return false;
       } else {
         pos = tail_.load(std::memory_order_relaxed);
@@ -73,33 +87,35 @@ class ChannelCore {
     }
   }
 
-  // Single consumer.
-  bool pop(T& out) {
-    const std::size_t pos = head_;
-    Cell& c = cells_[pos % capacity_];
-    if (c.seq.load(std::memory_order_acquire) != pos + 1) return false;
-    out = std::move(*c.ptr());
+  // Single consumer: the oldest item, or null when none is ready.
+  T* front() noexcept {
+    Cell& c = cells_[head_ % capacity_];
+    if (c.stamp.load(std::memory_order_acquire) != 2 * head_ + 1) return nullptr;
+    return c.ptr();
+  }
+  // Destroys the item front() returned and frees its cell for the next lap.
+  void pop_front() noexcept {
+    Cell& c = cells_[head_ % capacity_];
     c.ptr()->~T();
-    c.seq.store(pos + capacity_, std::memory_order_release);
-    head_ = pos + 1;
-    return true;
+    c.stamp.store(2 * (head_ + capacity_), std::memory_order_release);
+    ++head_;
   }
 
   std::size_t capacity() const noexcept { return capacity_; }
 
-  std::atomic<std::size_t> senders{1};
+  alignas(kChannelLine) std::atomic<std::size_t> senders{1};
   std::atomic<bool> receiver_alive{true};
 
  private:
-  struct Cell {
-    std::atomic<std::size_t> seq{0};
+  struct alignas(kChannelLine) Cell {
+    std::atomic<std::size_t> stamp{0};
     alignas(T) unsigned char storage[sizeof(T)];
     T* ptr() noexcept { return std::launder(reinterpret_cast<T*>(storage)); }
   };
   std::size_t capacity_;
   std::unique_ptr<Cell[]> cells_;
-  alignas(64) std::atomic<std::size_t> tail_{0};
-  alignas(64) std::size_t head_ = 0;
+  alignas(kChannelLine) std::atomic<std::size_t> tail_{0};
+  alignas(kChannelLine) std::size_t head_ = 0;
 };
 
 }  // namespace detail
@@ -125,8 +141,7 @@ class Sender {
   std::expected<void, TrySendError<T>> try_send(T value) {
     if (!core_ || !core_->receiver_alive.load(std::memory_order_acquire))
       return std::unexpected(TrySendError<T>{SendErrorKind::Disconnected, std::move(value)});
-    if (!core_->push(std::move(value)))
-      return std::unexpected(TrySendError<T>{SendErrorKind::Full, std::move(value)});
+    if (!core_->push(value)) return std::unexpected(TrySendError<T>{SendErrorKind::Full, std::move(value)});
     return {};
   }
 
@@ -158,10 +173,10 @@ class Receiver {
   // Lock-free, allocation-free. Disconnected only when every sender is gone and the ring is empty.
   std::expected<T, RecvError> try_recv() {
     if (!core_) return std::unexpected(RecvError::Disconnected);
-    T out;
-    if (core_->pop(out)) return out;
+    if (T* item = core_->front()) return take(item);
+    // Every send made before the last sender left is visible once the count reads 0.
     if (core_->senders.load(std::memory_order_acquire) == 0) {
-      if (core_->pop(out)) return out;
+      if (T* item = core_->front()) return take(item);
       return std::unexpected(RecvError::Disconnected);
     }
     return std::unexpected(RecvError::Empty);
@@ -177,10 +192,18 @@ class Receiver {
   template <class U>
   friend std::pair<Sender<U>, Receiver<U>> make_channel(std::size_t);
   explicit Receiver(std::shared_ptr<detail::ChannelCore<T>> core) noexcept : core_(std::move(core)) {}
+
+  std::expected<T, RecvError> take(T* item) {
+    std::expected<T, RecvError> out(std::move(*item));
+    core_->pop_front();
+    return out;
+  }
+
   std::shared_ptr<detail::ChannelCore<T>> core_;
 };
 
-// A channel of `capacity` items: one receiver, any number of senders (copy the sender).
+// A channel of `capacity` items (0 counts as 1): one receiver, any number of senders (copy the
+// sender).
 template <class T>
 std::pair<Sender<T>, Receiver<T>> make_channel(std::size_t capacity) {
   auto core = std::make_shared<detail::ChannelCore<T>>(capacity);
