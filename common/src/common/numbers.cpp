@@ -158,24 +158,39 @@ std::string_view to_text(ParseError e) noexcept {
   return "invalid number";
 }
 
-Result<double, ParseError> parse_f64(std::string_view text, bool allow_plus) noexcept {
+namespace {
+
+double strto_c(const char* s, double) noexcept { return strtod_l(s, nullptr, c_locale()); }
+float strto_c(const char* s, float) noexcept { return strtof_l(s, nullptr, c_locale()); }
+
+template <class F>
+Result<F, ParseError> parse_float(std::string_view text, bool allow_plus) noexcept {
   if (text.empty()) return std::unexpected(ParseError::Empty);
   bool bad = false;
   text = strip_plus(text, allow_plus, bad);
   if (bad || text.empty()) return std::unexpected(ParseError::Invalid);
-  double value = 0;
+  F value = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (r.ptr != text.data() + text.size() && r.ec == std::errc()) return std::unexpected(ParseError::Invalid);
   if (r.ec == std::errc::result_out_of_range) {
     // Tell overflow from underflow (which rounds to zero or a subnormal) with the C-locale strtod.
     if (r.ptr != text.data() + text.size()) return std::unexpected(ParseError::Invalid);
     std::string copy(text);
-    value = strtod_l(copy.c_str(), nullptr, c_locale());
+    value = strto_c(copy.c_str(), F{});
     if (std::isinf(value)) return std::unexpected(ParseError::Overflow);
     return value;
   }
   if (r.ec != std::errc()) return std::unexpected(ParseError::Invalid);
   return value;
+}
+
+}  // namespace
+
+Result<double, ParseError> parse_f64(std::string_view text, bool allow_plus) noexcept {
+  return parse_float<double>(text, allow_plus);
+}
+Result<float, ParseError> parse_f32(std::string_view text, bool allow_plus) noexcept {
+  return parse_float<float>(text, allow_plus);
 }
 
 Result<std::uint32_t, ParseError> parse_u32(std::string_view text, bool allow_plus) noexcept {

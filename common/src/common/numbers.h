@@ -30,6 +30,8 @@ std::string_view to_text(ParseError e) noexcept;
 
 // The whole text must be the number. A leading '+' is accepted only when `allow_plus`.
 Result<double, ParseError> parse_f64(std::string_view text, bool allow_plus = false) noexcept;
+// As parse_f64, rounded once to the nearest float.
+Result<float, ParseError> parse_f32(std::string_view text, bool allow_plus = false) noexcept;
 Result<std::uint32_t, ParseError> parse_u32(std::string_view text, bool allow_plus = false) noexcept;
 Result<std::uint64_t, ParseError> parse_u64(std::string_view text, bool allow_plus = false) noexcept;
 // Hexadecimal digits (either case, no "0x").
