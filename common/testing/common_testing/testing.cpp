@@ -104,7 +104,11 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   sigemptyset(&def);
   sigaddset(&def, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  // The child starts with nothing blocked, whatever the calling thread blocks.
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
   const int rc = argv[0].find('/') == std::string::npos
                      ? posix_spawnp(&pid, argvp[0], &actions, &attr, argvp.data(), envp.data())
