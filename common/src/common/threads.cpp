@@ -6,6 +6,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <fmt/format.h>
+
 #include "common/logger.h"
 
 namespace hb {
@@ -48,9 +50,11 @@ RealtimeOutcome try_realtime_priority(int priority) noexcept {
   const int rc = g_set_scheduler.load(std::memory_order_acquire)(SCHED_FIFO, priority);
   if (rc == 0) return RealtimeOutcome::Granted;
   if (!g_refusal_logged.exchange(true, std::memory_order_acq_rel)) {
-    log_line("rt", "realtime priority refused (" + std::string(rc == EPERM ? "EPERM" : std::strerror(rc)) +
-                       "); continuing",
-             field("priority", priority));
+    const char* name = strerrorname_np(rc);
+    char text[128];
+    const auto end = fmt::format_to_n(text, sizeof text, "realtime priority refused (SCHED_FIFO {}: {}); continuing",
+                                      priority, name != nullptr ? name : "unknown error");
+    log_line("rt", std::string_view(text, end.size < sizeof text ? end.size : sizeof text));
   }
   return RealtimeOutcome::Refused;
 }
