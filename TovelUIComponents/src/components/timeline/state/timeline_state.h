@@ -11,6 +11,7 @@
 
 #include "components/timeline/state/automation_records.h"
 #include "components/timeline/state/clip_records.h"
+#include "components/timeline/state/tempo_map_cache.h"
 #include "components/timeline/state/timeline_records.h"
 #include "components/timeline/state/track_records.h"
 
@@ -101,6 +102,8 @@ struct TimelineState {
   std::uint8_t grid_kind = kGridAdaptive;
   // 0 none, 2 triplet, other values dotted.
   std::uint8_t grid_modifier = 0;
+  // The view's adaptive grid step in beats (used with grid kind 0).
+  double adaptive_grid_step = 1.0;
   double playhead_beat = 0.0;
   bool show_tempo_ruler = true;
   bool show_time_signature_ruler = true;
@@ -112,11 +115,16 @@ struct TimelineState {
   std::optional<float> master_volume_override;
   bool monitor_owns_outputs = false;
   std::string monitor_route;
+  // Built on demand from the tempo points; not part of the document.
+  TempoMapCache tempo_map_cache;
 
   bool operator==(const TimelineState&) const = default;
 
   // Deep copy of everything; plug-in state blocks are shared, not duplicated.
   TimelineState clone() const { return *this; }
+
+  // The timeline's tempo map (shared; rebuilt when the points, revision or bpm changed).
+  std::shared_ptr<const tovel_engine::TempoMap> tempo_map() const;
 
   // --- lookups (first match in list order) ---
   TrackState* find_track(std::string_view id) noexcept;
