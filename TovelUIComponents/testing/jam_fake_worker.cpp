@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace tovel_ui {
+namespace tovel_ui::testing {
 
 hb::Result<void, JamError> FakeJamWorker::send(JamWorkerCommand command) {
   std::lock_guard lock(mutex_);
@@ -69,4 +69,4 @@ void install_jam_state_for_testing(std::shared_ptr<JamWorkerSender> worker,
   });
 }
 
-}  // namespace tovel_ui
+}  // namespace tovel_ui::testing

@@ -7,7 +7,7 @@
 
 #include "jam/jam_controller.h"
 
-namespace tovel_ui {
+namespace tovel_ui::testing {
 
 class FakeJamWorker : public JamWorkerSender {
  public:
@@ -43,4 +43,4 @@ class FakeJamWorker : public JamWorkerSender {
 void install_jam_state_for_testing(std::shared_ptr<JamWorkerSender> worker,
                                    std::shared_ptr<tovel_engine::EngineHandle> engine);
 
-}  // namespace tovel_ui
+}  // namespace tovel_ui::testing

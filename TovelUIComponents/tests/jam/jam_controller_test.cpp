@@ -12,11 +12,11 @@ class JamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_jam_session_view_for_testing();
-    install_jam_state_for_testing(nullptr, nullptr);
+    testing::install_jam_state_for_testing(nullptr, nullptr);
   }
   void TearDown() override {
     reset_jam_session_view_for_testing();
-    install_jam_state_for_testing(nullptr, nullptr);
+    testing::install_jam_state_for_testing(nullptr, nullptr);
   }
 };
 
@@ -57,11 +57,11 @@ TEST_F(JamTest, ViewRowsPublishTheControllerSession) {
 }
 
 TEST_F(JamTest, WorkerRequestsAndClosedWorker) {
-  auto worker = std::make_shared<FakeJamWorker>();
+  auto worker = std::make_shared<testing::FakeJamWorker>();
   // Without a running worker nothing reaches it.
   EXPECT_EQ(jam_controller().with_state([](JamState& s) { return s.send_to_worker(JamSubscribe{{"a"}}); }).error().message,
             "the jam worker has stopped");
-  install_jam_state_for_testing(worker, nullptr);
+  testing::install_jam_state_for_testing(worker, nullptr);
   jam_controller().with_state([](JamState& s) {
     EXPECT_TRUE(s.worker_running());
     EXPECT_FALSE(s.has_engine());
