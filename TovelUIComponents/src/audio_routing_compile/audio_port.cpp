@@ -72,4 +72,56 @@ std::vector<AudioPort> find_ports(const std::vector<AudioPort>& ports, std::stri
   return out;
 }
 
+std::optional<AudioPort> find_port(const std::vector<AudioPort>& ports, const ConnectionPortMap& entry,
+                                   PortDirection direction) {
+  const std::vector<AudioPort> candidates = find_ports(ports, entry.device_id, direction);
+  if (!entry.label.empty()) {
+    for (const AudioPort& p : candidates) {
+      if (p.label == entry.label) return p;
+    }
+  }
+  for (const AudioPort& p : candidates) {
+    if (p.channel == entry.channel) return p;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t connection_channel_count(const ChannelLayout& layout) noexcept {
+  if (std::holds_alternative<channel_layout::Mono>(layout)) return 1;
+  if (std::holds_alternative<channel_layout::Stereo>(layout)) return 2;
+  const std::uint32_t n = std::get<channel_layout::Custom>(layout).channels;
+  return n == 0 ? 1 : n;
+}
+
+std::optional<std::vector<std::uint32_t>> resolve_connection_channels(const std::vector<AudioConnection>& connections,
+                                                                      std::string_view connection_id,
+                                                                      const std::vector<AudioPort>& ports) {
+  const AudioConnection* conn = nullptr;
+  for (const AudioConnection& c : connections) {
+    if (c.id == connection_id) {
+      conn = &c;
+      break;
+    }
+  }
+  if (conn == nullptr || conn->state != 0) return std::nullopt;
+  if (conn->direction != kConnectionInput && conn->direction != kConnectionOutput) return std::nullopt;
+  const PortDirection direction = conn->direction == kConnectionInput ? PortDirection::Input : PortDirection::Output;
+  const std::uint32_t count = connection_channel_count(conn->layout);
+  std::vector<std::uint32_t> channels;
+  for (std::uint32_t slot = 0; slot < count; ++slot) {
+    const ConnectionPortMap* entry = nullptr;
+    for (const ConnectionPortMap& e : conn->port_map) {
+      if (e.slot == slot) {
+        entry = &e;
+        break;
+      }
+    }
+    if (entry == nullptr) return std::nullopt;
+    std::optional<AudioPort> port = find_port(ports, *entry, direction);
+    if (!port) return std::nullopt;
+    channels.push_back(port->channel);
+  }
+  return channels;
+}
+
 }  // namespace tovel_ui

@@ -1,9 +1,12 @@
 #pragma once
 // One routable audio channel and the naming rules of its families.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "components/timeline/state/timeline_records.h"
 
 namespace tovel_ui {
 
@@ -57,5 +60,20 @@ void append_track_output_ports(std::vector<AudioPort>& ports, std::string_view t
 
 // Every port of the list with that device id and direction, in list order.
 std::vector<AudioPort> find_ports(const std::vector<AudioPort>& ports, std::string_view device_id, PortDirection direction);
+
+// The port a connection's port-map entry designates: among the ports of its device and the
+// direction, the first whose label equals the entry's label, else the first on its channel.
+std::optional<AudioPort> find_port(const std::vector<AudioPort>& ports, const ConnectionPortMap& entry,
+                                   PortDirection direction);
+
+// Channel count of a connection layout: 1 mono, 2 stereo, the custom count (at least 1).
+std::uint32_t connection_channel_count(const ChannelLayout& layout) noexcept;
+
+// The port channels fed by the connection with that id, one per connection channel in slot
+// order. None when the id names nothing, the connection is not resolved (state 0), or any slot
+// lacks its entry or its port.
+std::optional<std::vector<std::uint32_t>> resolve_connection_channels(const std::vector<AudioConnection>& connections,
+                                                                      std::string_view connection_id,
+                                                                      const std::vector<AudioPort>& ports);
 
 }  // namespace tovel_ui
