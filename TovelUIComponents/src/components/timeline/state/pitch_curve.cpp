@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "common/numbers.h"
+#include "components/timeline/state/timeline_ids.h"
 
 namespace tovel_ui {
 namespace {
@@ -53,11 +54,6 @@ float evaluate_finite(std::span<const PitchCurvePoint> pts, float t) {
 }
 
 }  // namespace
-
-hb::IdCounter& pitch_point_ids() noexcept {
-  static hb::IdCounter counter(1);
-  return counter;
-}
 
 float pitch_curve_tangent_at(std::span<const PitchCurvePoint> pts, std::size_t i) {
   const std::size_t n = pts.size();
@@ -131,7 +127,7 @@ void set_pitch_curve_point(std::vector<PitchCurvePoint>& curve, float time, floa
     best->interpolation = 1;
     return;
   }
-  curve.insert(curve.begin() + static_cast<std::ptrdiff_t>(i), PitchCurvePoint{pitch_point_ids().next(), t, v, 1});
+  curve.insert(curve.begin() + static_cast<std::ptrdiff_t>(i), PitchCurvePoint{next_pitch_point_id(), t, v, 1});
 }
 
 void replace_pitch_curve_range(std::vector<PitchCurvePoint>& curve, float from, float to,
@@ -176,7 +172,7 @@ std::vector<PitchCurvePoint> vibrato_pitch_points(float from, float to, float ce
     const float f = static_cast<float>(i) / static_cast<float>(count);
     const float time = std::fmax(from + f * len, 0.0f);
     const float value = clamp_cents(center + 26.0f * std::sin(kTau * 4.0f * f * len));
-    out.push_back(PitchCurvePoint{pitch_point_ids().next(), time, value, 1});
+    out.push_back(PitchCurvePoint{next_pitch_point_id(), time, value, 1});
   }
   return out;
 }

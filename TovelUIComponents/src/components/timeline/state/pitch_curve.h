@@ -1,18 +1,15 @@
 #pragma once
 // Pitch curves of notes: evaluation and the four edits of the pitch editors.
 // A curve is sorted by time (stable, total order); values are cents, times beats from the note start.
+// New points take their ids from next_pitch_point_id().
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "common/ids.h"
 #include "components/timeline/state/clip_records.h"
 
 namespace tovel_ui {
-
-// Process-wide pitch-point id counter (starts at 1). Loaders raise it past stored ids.
-hb::IdCounter& pitch_point_ids() noexcept;
 
 // Value in cents at `time`. Points whose time or value is not finite are ignored, a NaN time
 // reads as the curve's start, and the result is always finite.
