@@ -106,7 +106,18 @@ std::string next_clip_id(const std::vector<TrackState>& tracks) {
 }
 
 std::string next_send_id(const TrackState& track) {
-  return "send-" + track.id + "-" + std::to_string(track.sends.size() + 1);
+  const std::string base = "send-" + track.id + "-";
+  for (std::uint64_t n = track.sends.size() + 1;; ++n) {
+    std::string id = base + std::to_string(n);
+    bool used = false;
+    for (const auto& send : track.sends) {
+      if (send.id == id) {
+        used = true;
+        break;
+      }
+    }
+    if (!used) return id;
+  }
 }
 
 std::string next_insert_id(const std::vector<InsertSlot>& chain, std::string_view owner_id) {

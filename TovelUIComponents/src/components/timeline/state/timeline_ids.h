@@ -50,7 +50,7 @@ std::optional<std::uint32_t> numbered_id_suffix(std::string_view id, std::string
 std::string next_track_id(const std::vector<TrackState>& tracks);
 // "clip-N" over all clips of all tracks.
 std::string next_clip_id(const std::vector<TrackState>& tracks);
-// "send-<track id>-<number of the track's sends + 1>".
+// "send-<track id>-N": N from the number of the track's sends + 1, raised past numbers in use.
 std::string next_send_id(const TrackState& track);
 // "insert-<owner id>-N": N from the chain length + 1, skipping numbers whose id the chain holds.
 std::string next_insert_id(const std::vector<InsertSlot>& chain, std::string_view owner_id);
