@@ -10,69 +10,9 @@
 namespace hb {
 namespace {
 
-// Lays out to_chars' shortest scientific text ("d.ddde±XX") as Python's repr.
-char* layout_repr(char* out, const char* sci, const char* sci_end) noexcept {
-  const char* p = sci;
-  if (*p == '-') *out++ = *p++;
-  char digits[24];
-  int n = 0;
-  for (; p < sci_end && *p != 'e'; ++p) {
-    if (*p != '.') digits[n++] = *p;
-  }
-  int exp = 0;
-  if (p < sci_end) {
-    ++p;  // 'e'
-    const bool neg = *p == '-';
-    ++p;  // sign
-    for (; p < sci_end; ++p) exp = exp * 10 + (*p - '0');
-    if (neg) exp = -exp;
-  }
-  if (exp >= -4 && exp < 16) {
-    if (exp >= 0) {
-      const int int_digits = exp + 1;
-      if (n <= int_digits) {
-        std::memcpy(out, digits, static_cast<std::size_t>(n));
-        out += n;
-        for (int i = n; i < int_digits; ++i) *out++ = '0';
-        *out++ = '.';
-        *out++ = '0';
-      } else {
-        std::memcpy(out, digits, static_cast<std::size_t>(int_digits));
-        out += int_digits;
-        *out++ = '.';
-        std::memcpy(out, digits + int_digits, static_cast<std::size_t>(n - int_digits));
-        out += n - int_digits;
-      }
-    } else {
-      *out++ = '0';
-      *out++ = '.';
-      for (int i = 0; i < -exp - 1; ++i) *out++ = '0';
-      std::memcpy(out, digits, static_cast<std::size_t>(n));
-      out += n;
-    }
-    return out;
-  }
-  *out++ = digits[0];
-  if (n > 1) {
-    *out++ = '.';
-    std::memcpy(out, digits + 1, static_cast<std::size_t>(n - 1));
-    out += n - 1;
-  }
-  *out++ = 'e';
-  *out++ = exp < 0 ? '-' : '+';
-  int a = exp < 0 ? -exp : exp;
-  if (a >= 100) {
-    *out++ = static_cast<char>('0' + a / 100);
-    a %= 100;
-    *out++ = static_cast<char>('0' + a / 10);
-    *out++ = static_cast<char>('0' + a % 10);
-  } else {
-    *out++ = static_cast<char>('0' + a / 10);
-    *out++ = static_cast<char>('0' + a % 10);
-  }
-  return out;
-}
-
+// to_chars' shortest scientific text ("d.ddde±XX", at least two exponent digits) is already repr's
+// exponential form; for decimal exponents -4 <= e < 16 it is rearranged in place into the
+// positional form.
 template <class F>
 char* shortest_to(char* first, F value) noexcept {
   if (std::isnan(value)) {
@@ -87,9 +27,42 @@ char* shortest_to(char* first, F value) noexcept {
     std::memcpy(first, "inf", 3);
     return first + 3;
   }
-  char sci[40];
-  const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-  return layout_repr(first, sci, r.ptr);
+  char* const end = std::to_chars(first, first + kShortestMaxChars, value, std::chars_format::scientific).ptr;
+  // The exponent is the tail: e±XX or e±XXX.
+  const bool three = end[-3] != '+' && end[-3] != '-';
+  const char* const mark = three ? end - 5 : end - 4;  // the 'e'
+  int exp = (end[-2] - '0') * 10 + (end[-1] - '0');
+  if (three) exp += (end[-3] - '0') * 100;
+  if (mark[1] == '-') exp = -exp;
+  if (exp < -4 || exp >= 16) return end;
+
+  char* p = first + (*first == '-' ? 1 : 0);
+  // Digits: p[0], then p[2 .. mark) when there is a '.'.
+  const int frac = p[1] == '.' ? static_cast<int>(mark - (p + 2)) : 0;
+  if (exp >= 0) {
+    if (frac <= exp) {
+      // Whole value: the digits, zeros up to the point, then ".0".
+      std::memmove(p + 1, p + 2, static_cast<std::size_t>(frac));
+      char* q = p + 1 + frac;
+      for (int i = frac; i < exp; ++i) *q++ = '0';
+      q[0] = '.';
+      q[1] = '0';
+      return q + 2;
+    }
+    // Move the point right by exp digits; the digits after it stay where they are.
+    std::memmove(p + 1, p + 2, static_cast<std::size_t>(exp));
+    p[1 + exp] = '.';
+    return const_cast<char*>(mark);
+  }
+  // "0." and -exp-1 zeros before all the digits.
+  const int zeros = -exp - 1;
+  const char lead = p[0];
+  std::memmove(p + 3 + zeros, p + 2, static_cast<std::size_t>(frac));
+  p[0] = '0';
+  p[1] = '.';
+  for (int i = 0; i < zeros; ++i) p[2 + i] = '0';
+  p[2 + zeros] = lead;
+  return p + 3 + zeros + frac;
 }
 
 locale_t c_locale() noexcept {
