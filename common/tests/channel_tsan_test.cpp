@@ -1,5 +1,7 @@
 #include <atomic>
 #include <cstdint>
+#include <latch>
+#include <string>
 #include <new>
 #include <thread>
 #include <vector>
@@ -70,14 +72,21 @@ struct RunResult {
 };
 
 // Each producer offers its numbered items once; a refused item counts as Full and is not retried.
+// All nine threads start together.
 RunResult run_producers_and_consumer(bool plant) {
   RunResult result;
   auto [tx, rx] = hb::make_channel<Item>(kCapacity);
+  std::latch start(kProducers + 1);
+  std::thread consumer([&] {
+    start.arrive_and_wait();
+    result.consumer = consume(rx, plant);
+  });
   std::vector<std::thread> producers;
   for (int p = 0; p < kProducers; ++p) {
-    producers.emplace_back([&result, p, sender = tx]() mutable {
+    producers.emplace_back([&result, &start, p, sender = tx]() mutable {
       auto& full = result.full_per_producer[static_cast<std::size_t>(p)];
       auto& other = result.other_errors[static_cast<std::size_t>(p)];
+      start.arrive_and_wait();
       for (std::uint32_t i = 0; i < kPerProducer; ++i) {
         auto r = sender.try_send(Item{static_cast<std::uint32_t>(p), i});
         if (!r) {
@@ -91,7 +100,6 @@ RunResult run_producers_and_consumer(bool plant) {
     });
   }
   tx.reset();  // the producers hold the only senders now
-  std::thread consumer([&] { result.consumer = consume(rx, plant); });
   for (auto& t : producers) t.join();
   consumer.join();
   return result;
@@ -113,7 +121,8 @@ TEST(ChannelStress, EightProducersOneConsumer) {
     full += r.full_per_producer[static_cast<std::size_t>(p)];
   }
   EXPECT_EQ(received + full, std::uint64_t{kProducers} * kPerProducer);
-  EXPECT_GT(received, 0u);
+  EXPECT_GT(received, kCapacity);
+  ::testing::Test::RecordProperty("received", std::to_string(received));
   EXPECT_EQ(r.consumer.allocations, 0u);
 }
 
