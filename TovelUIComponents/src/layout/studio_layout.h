@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "components/timeline/state/timeline_state.h"
+#include "engine/engine_config.h"
+#include "engine/engine_handle.h"
 #include "layout/routing_warnings/routing_warning.h"
 
 namespace tovel_ui {
@@ -22,6 +25,10 @@ struct PendingSampleRateRequest {
 };
 
 struct StudioLayout {
+  // The Timeline entity's model (stands in for the entity handle until the framework's exists).
+  std::shared_ptr<TimelineState> timeline;
+  std::shared_ptr<tovel_engine::EngineHandle> engine;
+  std::optional<tovel_engine::BackendStatus> backend_status;
   // Studio window's last bounds: x, y, width, height.
   std::optional<std::array<float, 4>> last_window_bounds;
   std::optional<std::string> device_error;
