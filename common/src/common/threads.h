@@ -17,6 +17,7 @@ enum class RealtimeOutcome { Granted, Refused };
 
 // One SCHED_FIFO attempt for the calling thread. A refusal is logged once per process
 // ("[rt] realtime priority refused ...; continuing") and the thread continues at normal priority.
+// Call it at thread start, before entering an AudioThreadScope: the refusal is logged.
 RealtimeOutcome try_realtime_priority(int priority) noexcept;
 
 // Test seam: replaces the call that sets the scheduling policy; returns 0 or an errno value.
