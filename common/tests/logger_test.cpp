@@ -1,6 +1,9 @@
 // Logger tests run the logging in a child copy of this program, whose standard error is set up
 // (closed, broken pipe, full device) by the child itself before it logs.
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <latch>
@@ -155,6 +158,60 @@ TEST(Logger, LineForm) {
   EXPECT_EQ(r.err, "[midi] port opened\n"
                    "[x] values i=-42 u=7 d=0.1 f=0.1 whole=3.0 b=true s=text c=c sv=view\n"
                    "[big] " + std::string(100000, 'z') + "\n");
+}
+
+std::atomic<int> g_interrupts{0};
+void count_interrupt(int) { g_interrupts.fetch_add(1, std::memory_order_relaxed); }
+
+// Long lines into a pipe read in small pieces while the writer keeps being interrupted by a
+// signal installed without SA_RESTART: writes come back short or with EINTR, and every line must
+// still arrive whole.
+TEST(LoggerChild, InterruptedWrites) {
+  if (!is_test_child()) GTEST_SKIP() << "child of the Logger tests";
+  struct sigaction sa {};
+  sa.sa_handler = &count_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  ASSERT_EQ(::sigaction(SIGUSR1, &sa, nullptr), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::dup2(fds[1], 2), 2);
+  ::close(fds[1]);
+
+  constexpr int kLines = 12;
+  std::string expected;
+  for (int k = 0; k < kLines; ++k) expected += "[big] " + std::string(200000, static_cast<char>('a' + k)) + "\n";
+
+  std::atomic<bool> writer_done{false};
+  std::thread writer([&] {
+    for (int k = 0; k < kLines; ++k) hb::log_line("big", std::string(200000, static_cast<char>('a' + k)));
+    writer_done.store(true);
+    ::close(2);  // the reader sees end of file once the writer is done
+  });
+  const pthread_t writer_handle = writer.native_handle();
+  std::string got;
+  char buf[512];
+  while (true) {
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n > 0) {
+      got.append(buf, static_cast<std::size_t>(n));
+      if (!writer_done.load()) ::pthread_kill(writer_handle, SIGUSR1);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  writer.join();
+  ::close(fds[0]);
+  EXPECT_GT(g_interrupts.load(), 0);
+  ASSERT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+}
+
+TEST(Logger, RetriesInterruptedAndShortWrites) {
+  const auto r = run_child_test("LoggerChild.InterruptedWrites");
+  EXPECT_TRUE(r.ok()) << r.out << r.err;
+  EXPECT_NE(r.out.find("PASSED"), std::string::npos) << r.out;
 }
 
 TEST(LoggerChild, OnAudioThread) {
