@@ -242,11 +242,15 @@ void compile_audio_routing_with_ports(const TimelineState& state, const std::vec
 }
 
 void compile_audio_routing(StudioLayout& layout) {
-  HB_CHECK(layout.timeline != nullptr, "the routing compile needs the studio's timeline");
-  const TimelineState& state = *layout.timeline;
-  store_routable_track_sources(routable_sources_of(state.tracks));
-  const std::vector<AudioPort> ports = collect_audio_ports();
-  compile_audio_routing_with_ports(state, ports, layout.engine.get());
+  HB_CHECK(layout.timeline.valid(), "the routing compile needs the studio's timeline");
+  layout.timeline.read([&](const Timeline& timeline) {
+    const TimelineState& state = timeline.state;
+    store_routable_track_sources(routable_sources_of(state.tracks));
+    const std::vector<AudioPort> ports = collect_audio_ports();
+    compile_audio_routing_with_ports(state, ports, layout.engine.get());
+  });
 }
+
+void compile_audio_routing(StudioLayout& layout, trevak::Context<StudioLayout>& /*cx*/) { compile_audio_routing(layout); }
 
 }  // namespace tovel_ui

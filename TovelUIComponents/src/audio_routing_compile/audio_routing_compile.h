@@ -87,7 +87,8 @@ void compile_audio_routing_with_ports(const TimelineState& state, const std::vec
                                       tovel_engine::EngineHandle* engine);
 
 // The routing compile of the studio: stores the routable track sources, collects the ports and
-// runs the stages above. Requires the layout's timeline.
+// runs the stages above. Requires the layout's Timeline entity (read, so it must not be leased).
+void compile_audio_routing(StudioLayout& layout, trevak::Context<StudioLayout>& cx);
 void compile_audio_routing(StudioLayout& layout);
 
 }  // namespace tovel_ui

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "components/timeline/state/timeline_state.h"
+#include "app/app.h"
+#include "components/timeline/state/timeline.h"
 #include "engine/engine_config.h"
 #include "engine/engine_handle.h"
 #include "layout/routing_warnings/routing_warning.h"
@@ -25,8 +26,8 @@ struct PendingSampleRateRequest {
 };
 
 struct StudioLayout {
-  // The Timeline entity's model (stands in for the entity handle until the framework's exists).
-  std::shared_ptr<TimelineState> timeline;
+  // The Timeline entity: the session's model, read by the routing compile.
+  trevak::Entity<Timeline> timeline;
   std::shared_ptr<tovel_engine::EngineHandle> engine;
   std::optional<tovel_engine::BackendStatus> backend_status;
   // Studio window's last bounds: x, y, width, height.

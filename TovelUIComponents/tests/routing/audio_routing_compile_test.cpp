@@ -153,7 +153,7 @@ TEST_F(RoutingTest, EachCaseRecordsTheExactEngineCommandsAndJamRequests) {
     SCOPED_TRACE(c.name);
     SetUp();
     c.setup(timeline());
-    compile_audio_routing(layout);
+    compile();
     EXPECT_EQ(engine_log(*engine), c.engine);
     EXPECT_EQ(worker_log(*worker), c.worker);
     TearDown();
@@ -164,7 +164,7 @@ TEST_F(RoutingTest, CompiledRoutingIsKeptForTheEngineStep) {
   timeline().audio_connections = {output_connection("m", {entry(kDeviceA, 2, 0), entry(kDeviceA, 3, 1)})};
   timeline().master_output = "m";
   timeline().monitor_owns_outputs = true;
-  compile_audio_routing(layout);
+  compile();
   const auto routing = compiled_routing();
   ASSERT_TRUE(routing->master.has_value());
   EXPECT_EQ(routing->master->channel_count, 2);
@@ -173,10 +173,10 @@ TEST_F(RoutingTest, CompiledRoutingIsKeptForTheEngineStep) {
   EXPECT_EQ(routing->owner, HardwareOutputOwner::Monitor);
 
   // Without an engine on the layout nothing is sent, but the routing is still compiled.
-  layout.engine.reset();
+  set_layout_engine(nullptr);
   engine->clear_calls();
   timeline().master_output.reset();
-  compile_audio_routing(layout);
+  compile();
   EXPECT_TRUE(engine_log(*engine).empty());
   EXPECT_EQ(compiled_routing()->owner, HardwareOutputOwner::Nobody);
 }
@@ -185,7 +185,7 @@ TEST_F(RoutingTest, EngineSendFailuresDoNotStopTheRun) {
   engine->default_send = tovel_engine::SendOutcome::StreamNotOpen;
   timeline().audio_connections = {output_connection("m", {entry(kDeviceA, 0, 0), entry(kDeviceA, 1, 1)})};
   timeline().master_output = "m";
-  compile_audio_routing(layout);
+  compile();
   EXPECT_EQ(engine_log(*engine), (Strings{"SetMonitorOutput(,0)", "SetHardwareOutputOwnership(1,0,1,1,0,1,0)"}));
 }
 
@@ -198,15 +198,15 @@ TEST_F(RoutingTest, StreamKeysChangeUnsubscribesBeforeSubscribing) {
     }
   };
   inputs_on({"b", "a"});
-  compile_audio_routing(layout);
+  compile();
   inputs_on({"a", "b"});
-  compile_audio_routing(layout);  // same set: nothing sent
+  compile();  // same set: nothing sent
   inputs_on({"c", "b"});
-  compile_audio_routing(layout);
+  compile();
   inputs_on({"b"});
-  compile_audio_routing(layout);  // removal only
+  compile();  // removal only
   inputs_on({"b", "d"});
-  compile_audio_routing(layout);  // addition only
+  compile();  // addition only
   EXPECT_EQ(worker_log(*worker), (Strings{"subscribe a,b", "unsubscribe a", "subscribe c", "unsubscribe c", "subscribe d"}));
   EXPECT_EQ(jam_state().requested_stream_keys, (std::set<std::string>{"b", "d"}));
 }
@@ -214,13 +214,13 @@ TEST_F(RoutingTest, StreamKeysChangeUnsubscribesBeforeSubscribing) {
 TEST_F(RoutingTest, StreamKeysAreKeptButNotSentWithoutAWorker) {
   testing::install_jam_state_for_testing(nullptr, engine);
   timeline().audio_connections = {input_connection("i", {entry("jam:k", 0, 0)}, channel_layout::Mono{})};
-  compile_audio_routing(layout);
+  compile();
   EXPECT_EQ(jam_state().requested_stream_keys, (std::set<std::string>{"k"}));
   EXPECT_TRUE(worker->requests().empty());
 
   // Without an engine the jam steps do nothing at all.
   testing::install_jam_state_for_testing(worker, nullptr);
-  compile_audio_routing(layout);
+  compile();
   EXPECT_TRUE(jam_state().requested_stream_keys.empty());
   EXPECT_TRUE(jam_state().jam_sends.empty());
   EXPECT_TRUE(worker->requests().empty());
@@ -230,7 +230,7 @@ TEST_F(RoutingTest, StoppedWorkerLeavesNoKeyAndNoSlot) {
   worker->close();
   timeline().audio_connections = {output_connection("j", {entry("jam-send", 0, 0), entry("jam-send", 1, 1)}),
                                   input_connection("i", {entry("jam:k", 0, 0)}, channel_layout::Mono{})};
-  compile_audio_routing(layout);
+  compile();
   const JamState s = jam_state();
   EXPECT_TRUE(s.sources_being_sent.empty());
   EXPECT_TRUE(engine->published.empty());
@@ -242,7 +242,7 @@ TEST_F(RoutingTest, StoppedWorkerLeavesNoKeyAndNoSlot) {
 
 TEST_F(RoutingTest, RemovedOrRenamedJamSendIsStoppedAndReleased) {
   timeline().audio_connections = {output_connection("j", {entry("jam-send", 0, 0), entry("jam-send", 1, 1)})};
-  compile_audio_routing(layout);
+  compile();
   ASSERT_EQ(engine->published.count("master"), 1u);
   // The worker reports the stream as the local participant's.
   jam_controller().with_state([](JamState& s) {
@@ -252,13 +252,13 @@ TEST_F(RoutingTest, RemovedOrRenamedJamSendIsStoppedAndReleased) {
     me.streams = {JamStreamView{"", "stream-7", "conn j", 2, {"L", "R"}}};
     s.session.participants = {me};
   });
-  compile_audio_routing(layout);  // unchanged: nothing more
+  compile();  // unchanged: nothing more
   timeline().audio_connections[0].name = "renamed";
-  compile_audio_routing(layout);
+  compile();
   EXPECT_EQ(worker_log(*worker), (Strings{"publish master 'conn j' conn=- ch=L,R fmt=1,0", "unpublish stream-7",
                                           "publish master 'renamed' conn=- ch=L,R fmt=1,0"}));
   timeline().audio_connections.clear();
-  compile_audio_routing(layout);  // the view no longer has "renamed": the unpublish finds nothing
+  compile();  // the view no longer has "renamed": the unpublish finds nothing
   EXPECT_EQ(worker->requests().size(), 3u);
   EXPECT_TRUE(jam_state().sources_being_sent.empty());
   EXPECT_TRUE(jam_state().jam_sends.empty());
@@ -281,14 +281,14 @@ TEST_F(RoutingTest, TrackSourcesFollowRenamesAndStayUntouchedOtherwise) {
   video.id = "t4";
   video.kind = TrackKind::Video;
   timeline().tracks = {audio, midi, master, video};
-  compile_audio_routing(layout);
+  compile();
   EXPECT_EQ(routable_track_sources_snapshot(),
             (std::vector<RoutableTrackSource>{{"t1", "Guitar"}, {"t4", "Guitar"}}));
   const auto revision = routable_track_sources_revision();
-  compile_audio_routing(layout);
+  compile();
   EXPECT_EQ(routable_track_sources_revision(), revision);
   timeline().tracks[0].name = "Lead";
-  compile_audio_routing(layout);
+  compile();
   EXPECT_EQ(routable_track_sources_revision(), revision + 1);
   const auto ports = collect_audio_ports();
   const auto t1 = find_ports(ports, "trk:t1", PortDirection::Input);

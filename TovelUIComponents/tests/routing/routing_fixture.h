@@ -96,20 +96,38 @@ class RoutingTest : public ::testing::Test {
     engine = std::make_shared<tovel_engine::testing::FakeEngine>();
     worker = std::make_shared<testing::FakeJamWorker>();
     testing::install_jam_state_for_testing(worker, engine);
-    layout.timeline = std::make_shared<TimelineState>();
-    layout.engine = engine;
+    app = std::make_unique<trevak::App>();
+    studio = app->new_entity<StudioLayout>("StudioLayout");
+    model = TimelineState{};
+    studio.update(*app, [&](StudioLayout& l, auto&) {
+      l.timeline = app->new_entity<Timeline>("Timeline");
+      l.engine = engine;
+    });
   }
   void TearDown() override {
     testing::install_jam_state_for_testing(nullptr, nullptr);
     reset_jam_session_view_for_testing();
   }
 
-  TimelineState& timeline() { return *layout.timeline; }
+  TimelineState& timeline() { return model; }
+
+  // Installs the test's model in the Timeline entity and runs the compile as the studio does.
+  void compile() {
+    studio.update(*app, [&](StudioLayout& l, trevak::Context<StudioLayout>& cx) {
+      l.timeline.update(*app, [&](Timeline& t, auto&) { t.state = model; });
+      compile_audio_routing(l, cx);
+    });
+  }
+  void set_layout_engine(std::shared_ptr<tovel_engine::EngineHandle> e) {
+    studio.update(*app, [&](StudioLayout& l, auto&) { l.engine = std::move(e); });
+  }
   JamState jam_state() {
     return jam_controller().with_state([](JamState& s) { return s; });
   }
 
-  StudioLayout layout;
+  std::unique_ptr<trevak::App> app;
+  trevak::Entity<StudioLayout> studio;
+  TimelineState model;
   std::shared_ptr<tovel_engine::testing::FakeEngine> engine;
   std::shared_ptr<testing::FakeJamWorker> worker;
 };

@@ -92,5 +92,22 @@ TEST(RoutingWarningNotice, DeadlineSaturatesAtTheLatestInstant) {
   EXPECT_EQ(layout.routing_warning_notice_until, Clock::time_point::max());
 }
 
+TEST(RoutingWarningNotice, StudioEntityIsNotifiedOncePerCall) {
+  trevak::App app;
+  auto studio = app.new_entity<StudioLayout>("StudioLayout");
+  const Clock::time_point before = Clock::now();
+  studio.update(app, [](StudioLayout& l, trevak::Context<StudioLayout>& cx) {
+    collect_routing_warnings(l, warnings_of({K::MissingOutputDevice}), cx);
+  });
+  EXPECT_EQ(app.changes().count(studio.id()), 1u);
+  studio.read([&](const StudioLayout& l) {
+    EXPECT_EQ(l.routing_warning_notice, "1 output connection(s) have a missing audio device");
+    ASSERT_TRUE(l.routing_warning_notice_until.has_value());
+    EXPECT_GE(*l.routing_warning_notice_until, before + std::chrono::seconds(10));
+  });
+  studio.update(app, [](StudioLayout& l, trevak::Context<StudioLayout>& cx) { collect_routing_warnings(l, {}, cx); });
+  EXPECT_EQ(app.changes().count(studio.id()), 2u);
+}
+
 }  // namespace
 }  // namespace tovel_ui

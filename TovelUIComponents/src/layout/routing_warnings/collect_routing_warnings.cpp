@@ -19,4 +19,9 @@ void collect_routing_warnings(StudioLayout& layout, std::vector<RoutingWarning> 
   if (notify) notify();
 }
 
+void collect_routing_warnings(StudioLayout& layout, std::vector<RoutingWarning> warnings,
+                              trevak::Context<StudioLayout>& cx) {
+  collect_routing_warnings(layout, std::move(warnings), std::chrono::steady_clock::now(), [&cx] { trevak::notify(cx); });
+}
+
 }  // namespace tovel_ui

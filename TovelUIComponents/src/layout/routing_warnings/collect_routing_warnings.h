@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/app.h"
 #include "layout/routing_warnings/routing_warning.h"
 #include "layout/studio_layout.h"
 
@@ -13,5 +14,9 @@ namespace tovel_ui {
 // (now + 10 s), or clears all three for an empty list; then calls `notify` once.
 void collect_routing_warnings(StudioLayout& layout, std::vector<RoutingWarning> warnings,
                               std::chrono::steady_clock::time_point now, const std::function<void()>& notify);
+
+// The same at the current instant, notifying the studio layout's entity.
+void collect_routing_warnings(StudioLayout& layout, std::vector<RoutingWarning> warnings,
+                              trevak::Context<StudioLayout>& cx);
 
 }  // namespace tovel_ui
