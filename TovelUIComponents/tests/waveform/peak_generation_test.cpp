@@ -89,10 +89,24 @@ TEST(PeakAccumulator, MatchesNineSeparateAccumulators) {
                   : (i / 5000) % 3 == 0 ? std::abs(v)
                                     : v;
     }
-    PeakAccumulator acc(frames);
-    for (float v : values) acc.push(v);
     SCOPED_TRACE(frames);
-    expect_levels(std::move(acc).finish(), reference_levels(values));
+    const auto want = reference_levels(values);
+    PeakAccumulator one_by_one(frames);
+    for (float v : values) one_by_one.push(v);
+    expect_levels(std::move(one_by_one).finish(), want);
+    // Batches of any length, mixed with single values.
+    PeakAccumulator batched(frames);
+    std::size_t at = 0;
+    while (at < frames) {
+      const std::size_t n = std::min<std::size_t>(frames - at, rng() % 700);
+      if (n == 0) {
+        batched.push(values[at++]);
+        continue;
+      }
+      batched.push_values(values.data() + at, n);
+      at += n;
+    }
+    expect_levels(std::move(batched).finish(), want);
   }
 }
 

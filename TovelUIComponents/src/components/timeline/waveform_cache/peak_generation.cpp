@@ -50,6 +50,39 @@ void PeakAccumulator::emit(std::size_t level, PeakPair pair) {
   }
 }
 
+void PeakAccumulator::push_values(const float* values, std::size_t n) {
+  // Four independent min/max chains per block. They give the same pair as one chain: each is the
+  // smallest (largest) non-NaN value or 0.0, and a -0.0 never replaces the starting 0.0.
+  while (n > 0) {
+    const std::size_t take = std::min<std::size_t>(n, kPeakLevelSizes[0] - count_);
+    float mn[4] = {min_, 0.0f, 0.0f, 0.0f};
+    float mx[4] = {max_, 0.0f, 0.0f, 0.0f};
+    std::size_t i = 0;
+    for (; i + 4 <= take; i += 4) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        const float v = values[i + k];
+        mn[k] = v < mn[k] ? v : mn[k];
+        mx[k] = v > mx[k] ? v : mx[k];
+      }
+    }
+    for (; i < take; ++i) {
+      const float v = values[i];
+      mn[0] = v < mn[0] ? v : mn[0];
+      mx[0] = v > mx[0] ? v : mx[0];
+    }
+    for (std::size_t k = 1; k < 4; ++k) {
+      if (mn[k] < mn[0]) mn[0] = mn[k];
+      if (mx[k] > mx[0]) mx[0] = mx[k];
+    }
+    min_ = mn[0];
+    max_ = mx[0];
+    count_ += static_cast<std::uint32_t>(take);
+    if (count_ == kPeakLevelSizes[0]) close_finest();
+    values += take;
+    n -= take;
+  }
+}
+
 std::vector<PeakLevel> PeakAccumulator::finish() && {
   if (count_ != 0) close_finest();
   for (std::size_t level = 1; level < kPeakLevelCount; ++level) {
@@ -101,28 +134,35 @@ std::optional<std::uint64_t> file_size(int fd) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-// One value per frame: the channel sum divided by the channel count, limited to -1..1.
+// One value per frame: the channel sum divided by the channel count, limited to -1..1. Values
+// go to the accumulator in batches. Halving is exact, so two channels multiply by 0.5.
 template <class Decode>
 void push_frames(PeakAccumulator& acc, const std::uint8_t* p, std::size_t frames, unsigned channels,
                  std::size_t sample_bytes, Decode decode) {
-  if (channels == 1) {
-    for (std::size_t f = 0; f < frames; ++f, p += sample_bytes) acc.push(tovel_engine::pcm::limit_unit(decode(p)));
-    return;
-  }
+  using tovel_engine::pcm::limit_unit;
+  constexpr std::size_t kBatch = 1024;
+  float values[kBatch];
   const float divisor = static_cast<float>(std::max(channels, 1u));
-  if (channels == 2) {
-    for (std::size_t f = 0; f < frames; ++f, p += 2 * sample_bytes) {
-      float sum = 0.0f;
-      sum += decode(p);
-      sum += decode(p + sample_bytes);
-      acc.push(tovel_engine::pcm::limit_unit(sum / divisor));
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, kBatch);
+    if (channels == 1) {
+      for (std::size_t f = 0; f < n; ++f, p += sample_bytes) values[f] = limit_unit(decode(p));
+    } else if (channels == 2) {
+      for (std::size_t f = 0; f < n; ++f, p += 2 * sample_bytes) {
+        float sum = 0.0f;
+        sum += decode(p);
+        sum += decode(p + sample_bytes);
+        values[f] = limit_unit(sum * 0.5f);
+      }
+    } else {
+      for (std::size_t f = 0; f < n; ++f) {
+        float sum = 0.0f;
+        for (unsigned c = 0; c < channels; ++c, p += sample_bytes) sum += decode(p);
+        values[f] = limit_unit(sum / divisor);
+      }
     }
-    return;
-  }
-  for (std::size_t f = 0; f < frames; ++f) {
-    float sum = 0.0f;
-    for (unsigned c = 0; c < channels; ++c, p += sample_bytes) sum += decode(p);
-    acc.push(tovel_engine::pcm::limit_unit(sum / divisor));
+    acc.push_values(values, n);
+    frames -= n;
   }
 }
 

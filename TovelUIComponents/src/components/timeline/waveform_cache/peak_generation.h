@@ -31,6 +31,9 @@ class PeakAccumulator {
     if (++count_ == kPeakLevelSizes[0]) close_finest();
   }
 
+  // The same as push() for each of `n` values in order.
+  void push_values(const float* values, std::size_t n);
+
   // Closes every open block and returns the levels, finest first.
   std::vector<PeakLevel> finish() &&;
 
