@@ -104,7 +104,7 @@ class Entity {
   Entity() = default;
 
   template <class F>
-  decltype(auto) update(App& app, F&& fn);
+  decltype(auto) update(App& app, F&& fn) const;
   template <class F>
   decltype(auto) read(F&& fn) const {
     auto& s = *slot_;
@@ -140,7 +140,7 @@ class WeakEntity {
   WeakEntity() = default;
   explicit WeakEntity(const Entity<T>& e) : slot_(e.slot_) {}
   template <class F>
-  auto update(App& app, F&& fn) -> std::expected<std::invoke_result_t<F, T&, Context<T>&>, EntityGone>;
+  auto update(App& app, F&& fn) const -> std::expected<std::invoke_result_t<F, T&, Context<T>&>, EntityGone>;
 
  private:
   std::weak_ptr<detail::EntitySlot<T>> slot_;
@@ -172,7 +172,7 @@ class WindowHandle {
   // Runs the closure with the window; "window not found" when it is closed. A window marked
   // removed inside the closure is closed when the update ends.
   template <class F>
-  auto update(App& app, F&& fn) -> std::expected<std::invoke_result_t<F, Window&>, std::string>;
+  auto update(App& app, F&& fn) const -> std::expected<std::invoke_result_t<F, Window&>, std::string>;
 
  private:
   std::uint64_t id_ = 0;
@@ -280,13 +280,13 @@ decltype(auto) lease_update(App& app, EntitySlot<T>& s, F&& fn) {
 
 template <class T>
 template <class F>
-decltype(auto) Entity<T>::update(App& app, F&& fn) {
+decltype(auto) Entity<T>::update(App& app, F&& fn) const {
   return detail::lease_update(app, *slot_, std::forward<F>(fn));
 }
 
 template <class T>
 template <class F>
-auto WeakEntity<T>::update(App& app, F&& fn) -> std::expected<std::invoke_result_t<F, T&, Context<T>&>, EntityGone> {
+auto WeakEntity<T>::update(App& app, F&& fn) const -> std::expected<std::invoke_result_t<F, T&, Context<T>&>, EntityGone> {
   auto slot = slot_.lock();
   if (!slot || !slot->alive) return std::unexpected(EntityGone{});
   if constexpr (std::is_void_v<std::invoke_result_t<F, T&, Context<T>&>>) {
@@ -298,7 +298,7 @@ auto WeakEntity<T>::update(App& app, F&& fn) -> std::expected<std::invoke_result
 }
 
 template <class F>
-auto WindowHandle::update(App& app, F&& fn) -> std::expected<std::invoke_result_t<F, Window&>, std::string> {
+auto WindowHandle::update(App& app, F&& fn) const -> std::expected<std::invoke_result_t<F, Window&>, std::string> {
   Window* w = app.find_window(id_);
   if (!w) return std::unexpected(std::string("window not found"));
   app.begin_update();
