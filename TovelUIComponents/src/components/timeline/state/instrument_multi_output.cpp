@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "common/logger.h"
+#include "layout/engine_snapshot/engine_inserts.h"
 
 namespace tovel_ui {
 namespace {
@@ -13,26 +14,6 @@ namespace {
 constexpr std::string_view kChildPrefix = "vsti-out:";
 
 std::uint8_t sat_u8(std::uint64_t v) noexcept { return v > 255 ? 255 : static_cast<std::uint8_t>(v); }
-
-// Bus indices that get a child: the stereo pairs of one flat bus (channels capped at 16), or
-// every non-empty bus of a list whose first channel is at most 16.
-std::vector<std::uint32_t> child_buses(const std::vector<std::uint8_t>& counts) {
-  std::vector<std::uint32_t> out;
-  if (counts.size() == 1) {
-    const std::uint32_t n = counts[0];
-    if (n > 2) {
-      const std::uint32_t m = std::min<std::uint32_t>(n, 16);
-      for (std::uint32_t i = 0; i < (m + 1) / 2; ++i) out.push_back(i);
-    }
-    return out;
-  }
-  std::uint64_t first = 1;
-  for (std::size_t j = 0; j < counts.size() && j < 256; ++j) {
-    if (counts[j] != 0 && first <= 16) out.push_back(static_cast<std::uint32_t>(j));
-    first += counts[j];
-  }
-  return out;
-}
 
 const char* bool_text(bool b) noexcept { return b ? "true" : "false"; }
 
@@ -111,7 +92,7 @@ bool map_instrument_outputs_to_mixer(TimelineState& state, std::string_view trac
   const TrackColor parent_color = parent_it->color;
   const std::string parent_id = parent_it->id;
 
-  std::vector<std::uint32_t> children = child_buses(counts);
+  std::vector<std::uint32_t> children = multiout_child_channels(counts);
   const bool capable = !children.empty();
   const bool multiout = multiout_enabled && capable;
   const std::size_t bus_count = counts.size();
