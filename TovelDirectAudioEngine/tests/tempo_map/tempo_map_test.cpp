@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/audio_thread.h"
+#include "common_testing/alloc_counter.h"
+
 namespace tovel_engine {
 namespace {
 
@@ -171,6 +174,22 @@ TEST(TempoMap, SameSegmentsComparesAsNumbers) {
   EXPECT_FALSE(same_segments(b, b));
   b.pop_back();
   EXPECT_FALSE(same_segments(a, b));
+}
+
+// The render converts on the audio thread.
+TEST(TempoMap, ConversionsDoNotAllocate) {
+  const TempoMap map({P{0.0, 60.0, Smooth}, P{8.0, 140.0, Linear}, P{16.0, 90.0, Hold}}, 120.0);
+  const std::uint64_t before = hb::testing::audio_thread_allocations();
+  double sum = 0.0;
+  {
+    hb::AudioThreadScope scope;
+    for (int i = 0; i < 1000; ++i) {
+      const double b = i * 0.03;
+      sum += map.seconds_to_beats(map.beats_to_seconds(b)) + map.bpm_at_beat(b);
+    }
+  }
+  EXPECT_EQ(hb::testing::audio_thread_allocations(), before);
+  EXPECT_TRUE(std::isfinite(sum));
 }
 
 TEST(DefaultBeatGrouping, Table) {
