@@ -2,6 +2,7 @@
 // Ordering of tempo points, the time signature in force at a beat, and the install of a song-text
 // list into the timeline.
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "components/timeline/state/timeline_records.h"
@@ -33,5 +34,10 @@ void sort_song_text_events(std::vector<SongTextEvent>& events);
 // per-kind index lists, counts one song-text revision and keeps only the selected ids that
 // still name an event.
 void install_song_text_events(TimelineState& state, std::vector<SongTextEvent> events);
+
+// The song-text editors' name for the same install.
+inline void set_song_text_events(TimelineState& state, std::vector<SongTextEvent> events) {
+  install_song_text_events(state, std::move(events));
+}
 
 }  // namespace tovel_ui
