@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -118,6 +119,7 @@ BENCHMARK(BM_Queue<MutexDequeQueue>)->Name("mutex_deque")->Arg(1)->Arg(8)->UseMa
 // Keeps items/s per run name so the figures can be printed against their references.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  CollectingReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
       auto it = r.counters.find("items_per_second");
@@ -140,19 +142,19 @@ int main(int argc, char** argv) {
     const char* reference;
     double target;
   } figures[] = {
-      {"channel vs mutex+deque, 1 producer", "channel/1/iterations:5/manual_time",
+      {"channel throughput, 1 producer", "channel/1/iterations:5/manual_time",
        "mutex_deque/1/iterations:5/manual_time", 3.0},
-      {"channel vs mutex+deque, 8 producers", "channel/8/iterations:5/manual_time",
+      {"channel throughput, 8 producers", "channel/8/iterations:5/manual_time",
        "mutex_deque/8/iterations:5/manual_time", 1.5},
   };
-  fmt::print("\n{:<38} {:>16} {:>16} {:>8} {:>8}\n", "figure (items/s)", "value", "reference", "ratio", "target");
+  fmt::print("\n");
   for (const auto& f : figures) {
     const auto v = reporter.rates.find(f.value);
     const auto r = reporter.rates.find(f.reference);
     if (v == reporter.rates.end() || r == reporter.rates.end()) continue;  // filtered out
     const double ratio = v->second / r->second;
-    fmt::print("{:<38} {:>16.4g} {:>16.4g} {:>8.2f} {:>6}{:.1f} {}\n", f.label, v->second, r->second, ratio, ">=",
-               f.target, ratio >= f.target ? "met" : "MISSED");
+    fmt::print("{}: value {:.3g} items/s, reference mutex+deque {:.3g} items/s, ratio {:.2f}, target >= {:.1f} ({})\n",
+               f.label, v->second, r->second, ratio, f.target, ratio >= f.target ? "met" : "MISSED");
   }
   benchmark::Shutdown();
   return 0;
