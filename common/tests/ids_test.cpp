@@ -152,6 +152,30 @@ TEST(TimeSaltIdGenerator, ZeroClockStillDistinct) {
   EXPECT_EQ(gen.next(), "0000000000000001" + std::string(16, '0'));
 }
 
+// One generator shared by several threads while the clock stands still: no id repeats.
+TEST(TimeSaltIdGenerator, SharedBetweenThreads) {
+  FakeClock clock(123456789);
+  hb::TimeSaltIdGenerator gen(0x5a17, clock);
+  constexpr int kThreads = 8;
+  constexpr int kPer = 5000;
+  std::latch start(kThreads);
+  std::vector<std::vector<std::string>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kPer; ++i) made[static_cast<std::size_t>(t)].push_back(gen.next());
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::set<std::string> all;
+  for (const auto& v : made) {
+    for (std::size_t i = 1; i < v.size(); ++i) ASSERT_LT(v[i - 1], v[i]);  // increasing per thread
+    all.insert(v.begin(), v.end());
+  }
+  EXPECT_EQ(all.size(), std::size_t{kThreads} * kPer);
+}
+
 TEST(Ids, SystemClockAndSaltsDiffer) {
   const std::uint64_t t = hb::system_clock().now_ns();
   EXPECT_GT(t, 1'600'000'000'000'000'000ULL);  // after 2020

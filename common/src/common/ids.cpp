@@ -64,10 +64,12 @@ std::string make_connection_id(IdCounter& counter, Clock& clock) {
 }
 
 std::string TimeSaltIdGenerator::next() {
-  std::uint64_t t = clock_->now_ns();
-  if (has_last_ && t <= last_time_) t = last_time_ + 1;
-  last_time_ = t;
-  has_last_ = true;
+  const std::uint64_t now = clock_->now_ns();
+  std::uint64_t floor = min_next_time_.load(std::memory_order_relaxed);
+  std::uint64_t t = 0;
+  do {
+    t = now > floor ? now : floor;
+  } while (!min_next_time_.compare_exchange_weak(floor, t + 1, std::memory_order_relaxed));
   return to_hex(t, 16) + to_hex(salt_, 16);
 }
 

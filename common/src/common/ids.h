@@ -37,7 +37,7 @@ std::string make_time_id(std::string_view prefix, IdCounter& counter, Clock& clo
 std::string make_connection_id(IdCounter& counter, Clock& clock = system_clock());
 
 // 32 lower-case hex digits: 16 of time, 16 of salt. The time part is strictly increasing per
-// generator, so two ids made within one clock step still differ.
+// generator, so two ids made within one clock step still differ. Safe to share between threads.
 class TimeSaltIdGenerator {
  public:
   explicit TimeSaltIdGenerator(std::uint64_t salt, Clock& clock = system_clock()) noexcept
@@ -47,8 +47,7 @@ class TimeSaltIdGenerator {
  private:
   std::uint64_t salt_;
   Clock* clock_;
-  std::uint64_t last_time_ = 0;
-  bool has_last_ = false;
+  std::atomic<std::uint64_t> min_next_time_{0};  // the last time part handed out, plus one
 };
 
 // A salt that differs between processes and calls (time, pid and a counter mixed).
