@@ -267,6 +267,21 @@ TEST_F(RoutingTest, RemovedOrRenamedJamSendIsStoppedAndReleased) {
   EXPECT_EQ(jam_session_snapshot().participants.size(), 1u);
 }
 
+TEST_F(RoutingTest, JamSendAskedForOutsideAJamStartsOnceAWorkerRuns) {
+  testing::install_jam_state_for_testing(nullptr, engine);
+  timeline().audio_connections = {output_connection("j", {entry("jam-send", 4, 0), entry("jam-send", 5, 1)})};
+  compile();
+  EXPECT_TRUE(engine->published.empty());
+  jam_controller().with_state([&](JamState& s) {
+    s.worker = worker;
+    s.worker_state = JamWorkerState::Running;
+  });
+  compile();
+  EXPECT_EQ(worker_log(*worker), (Strings{"publish monitor 'conn j' conn=- ch=L,R fmt=1,0"}));
+  EXPECT_EQ(jam_state().sources_being_sent, (Strings{"monitor"}));
+  EXPECT_EQ(engine->published.count("monitor"), 1u);
+}
+
 TEST_F(RoutingTest, TrackSourcesFollowRenamesAndStayUntouchedOtherwise) {
   TrackState audio;
   audio.id = "t1";
