@@ -6,10 +6,13 @@ set -euo pipefail
 build_packages=(
   cmake ninja-build g++ libfmt-dev zlib1g-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev
+  libsndfile1-dev libpugixml-dev
 )
 fuzz_packages=(clang-19 libclang-rt-19-dev)
-test_packages=(python3 python3-numpy python3-scipy python3-soundfile jq locales sox)
+test_packages=(
+  python3 python3-numpy python3-scipy python3-soundfile python3-mido jq locales sox
+  abcmidi midicsv libxml2-utils
+)
 bench_packages=()
 
 packages=("${build_packages[@]}" "${fuzz_packages[@]}" "${test_packages[@]}" ${bench_packages[@]+"${bench_packages[@]}"})
