@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "common_testing/subprocess.h"
 #include "engine_fake.h"
 #include "layout/engine_snapshot/engine_audio_clips.h"
 #include "layout/engine_snapshot/engine_inserts.h"
@@ -358,6 +359,30 @@ TEST(SnapshotInsertChildren, ChildOutputsPerBusLayout) {
       EXPECT_EQ(ch.plugin_instance_id, "ins-1");
     }
   }
+}
+
+TEST(SnapshotInsertLog, GraphBuildLinesUnderTheEngineSyncSwitch) {
+  auto slots = std::vector<InsertSlot>{InsertSlot{}, plugin_slot("a", "com.x", PluginFormat::Vst3, "/x.vst3"),
+                                       plugin_slot("b", "builtin:softclip", PluginFormat::Vst3, "")};
+  if (hb::testing::is_test_child()) {
+    build_track_inserts("trk", TrackKind::Audio, slots, false, false);
+    build_track_inserts("master", TrackKind::Master, {}, false, false);
+    return;
+  }
+  hb::testing::ProcessOptions on;
+  on.env["HARBEL_ENGINE_SYNC_DEBUG"] = "0";
+  const auto child = hb::testing::run_child_test("SnapshotInsertLog.GraphBuildLinesUnderTheEngineSyncSwitch", on);
+  ASSERT_TRUE(child.ok()) << child.err;
+  EXPECT_NE(child.err.find("[GraphBuild] track=trk insert=a instance=a kind=external-bridge-plugin\n"
+                           "[GraphBuild] track=trk insert=b instance=b kind=external-bridge-plugin\n"
+                           "[GraphBuild] track=trk inserts=[slot0:a, slot1:b] runtime_insert_count=2\n"),
+            std::string::npos)
+      << child.err;
+  EXPECT_EQ(child.err.find("track=master"), std::string::npos);
+  hb::testing::ProcessOptions off;
+  off.env["HARBEL_ENGINE_SYNC_DEBUG"] = std::nullopt;
+  const auto quiet = hb::testing::run_child_test("SnapshotInsertLog.GraphBuildLinesUnderTheEngineSyncSwitch", off);
+  EXPECT_EQ(quiet.err.find("[GraphBuild]"), std::string::npos);
 }
 
 // ---- audio clips -------------------------------------------------------------------------------
