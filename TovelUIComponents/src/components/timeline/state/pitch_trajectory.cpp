@@ -40,9 +40,10 @@ float clamped_start(const MidiNote& note) noexcept { return std::fmax(note.start
 
 float clamp01(float x) noexcept { return std::fmin(std::fmax(x, 0.0f), 1.0f); }  // NaN gives 0
 
+// The note's bend in cents; a damaged value beyond the edits' range of +-2400 is read as its bound.
 float note_curve_cents(const MidiNote& note, float time) {
   if (!note.pitch_curve || note.pitch_curve->empty()) return 0.0f;
-  return pitch_curve_value_at(*note.pitch_curve, time);
+  return std::clamp(pitch_curve_value_at(*note.pitch_curve, time), -2400.0f, 2400.0f);
 }
 
 float segment_start(const TrajectorySegment& s) noexcept {
