@@ -73,3 +73,26 @@ TEST(EnabledOutputChannelsNormalized, Table) {
 
 }  // namespace
 }  // namespace tovel_ui
+
+#include "ara/ara_plugins.h"
+
+namespace tovel_ui {
+namespace {
+
+TEST(NextAraCapablePlugin, SkipsEntriesFailingATest) {
+  const std::vector<AraCatalogueEntry> entries = {
+      {"a", "No class", "/p/a.vst3", std::nullopt, true, false},
+      {"b", "Not ARA", "/p/b.vst3", "B", false, false},
+      {"c", "Flagged", "/p/c.vst3", "C", true, true},
+      {"d", "Melody", "/p/d.vst3", "D", true, false},
+      {"e", "Tune", "/p/\xFF.vst3", "E", true, false},
+  };
+  std::size_t cursor = 0;
+  EXPECT_EQ(next_ara_capable_plugin(entries, cursor), (AraCapablePlugin{"d", "Melody", "/p/d.vst3", "D"}));
+  EXPECT_EQ(next_ara_capable_plugin(entries, cursor), (AraCapablePlugin{"e", "Tune", "/p/\xEF\xBF\xBD.vst3", "E"}));
+  EXPECT_EQ(next_ara_capable_plugin(entries, cursor), std::nullopt);
+  EXPECT_EQ(next_ara_capable_plugin(entries, cursor), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tovel_ui
