@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "audio_routing_compile/routable_track_sources.h"
 #include "common_testing/subprocess.h"
 #include "engine_fake.h"
 #include "layout/engine_snapshot/engine_audio_clips.h"
@@ -147,6 +148,25 @@ TEST(SnapshotTracks, FieldsAndInputSource) {
   timeline.audio_connections[0].state = 0;
   timeline.tracks[0].input_source = "nothing";
   EXPECT_EQ(parsed(build(timeline, {}, ports))["tracks"][0]["inputSource"]["channels"], ordered_json::array());
+}
+
+TEST(SnapshotTracks, InputFromAnotherTrackResolvesAgainstTheSessionPorts) {
+  store_routable_track_sources({{"t1", "Lead"}});
+  TimelineState timeline;
+  AudioConnection from_track;
+  from_track.id = "ac-trk";
+  from_track.direction = kConnectionInput;
+  from_track.state = 0;
+  from_track.port_map = {{"trk:t1", "R", 0, 0}, {"trk:t1", "", 0, 1}};
+  timeline.audio_connections.push_back(from_track);
+  TrackState t = make_track("t2", TrackKind::Audio);
+  t.input_source = "ac-trk";
+  timeline.tracks.push_back(t);
+  const auto s = build_engine_project_snapshot(timeline, 44100, std::nullopt, std::nullopt, false, true, 0);
+  // The first slot names its port by label ("R", channel 1), the second by channel.
+  EXPECT_EQ(s.tracks[0].input_source.channels, (std::vector<std::uint32_t>{1, 0}));
+  EXPECT_FALSE(s.tracks[0].input_source.device_id.has_value());
+  EXPECT_EQ(s.routing.sample_rate, 44100u);
 }
 
 TEST(SnapshotTracks, MasterEntryIsFixed) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "audio_routing_compile/collect_audio_ports.h"
 #include "common/text.h"
 #include "components/timeline/state/pitch_trajectory.h"
 #include "layout/engine_snapshot/engine_audio_clips.h"
@@ -60,6 +61,16 @@ EngineProjectSnapshot build_engine_project_snapshot(const TimelineState& timelin
   s.pdc_enabled = options.pdc_enabled;
   s.latency_graph_version = options.latency_graph_version;
   return s;
+}
+
+EngineProjectSnapshot build_engine_project_snapshot(const TimelineState& timeline, std::uint32_t sample_rate,
+                                                    std::optional<std::string_view> project_root,
+                                                    std::optional<std::string_view> preferred_input_device,
+                                                    bool include_plugin_state, bool pdc_enabled,
+                                                    std::uint64_t latency_graph_version) {
+  const SnapshotOptions options{sample_rate, project_root, preferred_input_device, include_plugin_state, pdc_enabled,
+                                latency_graph_version};
+  return build_engine_project_snapshot(timeline, options, collect_audio_ports());
 }
 
 }  // namespace tovel_ui

@@ -20,6 +20,13 @@ struct SnapshotOptions {
   std::uint64_t latency_graph_version = 0;
 };
 
+// With the audio ports of the session as they exist now (collect_audio_ports).
+EngineProjectSnapshot build_engine_project_snapshot(const TimelineState& timeline, std::uint32_t sample_rate,
+                                                    std::optional<std::string_view> project_root,
+                                                    std::optional<std::string_view> preferred_input_device,
+                                                    bool include_plugin_state, bool pdc_enabled,
+                                                    std::uint64_t latency_graph_version);
+
 // With the given ports in place of the session's (track inputs are resolved against them).
 EngineProjectSnapshot build_engine_project_snapshot(const TimelineState& timeline, const SnapshotOptions& options,
                                                     const std::vector<AudioPort>& ports);
