@@ -33,11 +33,11 @@ void append_utf8(std::string& out, char32_t cp) {
 
 // Mostly valid text with damage mixed in: truncated sequences, overlongs, surrogates, code points
 // above U+10FFFF, stray continuation and lead bytes, controls, quotes and backslashes.
-std::string near_valid(std::mt19937_64& rng) {
+std::string near_valid(std::mt19937_64& rng, std::uint32_t max_pieces = 12) {
   auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
   auto cont = [&] { return static_cast<char>(0x80 + pick(0x40)); };
   std::string s;
-  const std::uint32_t pieces = pick(12);
+  const std::uint32_t pieces = pick(max_pieces);
   for (std::uint32_t i = 0; i < pieces; ++i) {
     switch (pick(14)) {
       case 0:
@@ -99,6 +99,8 @@ TEST(TextOracle, RepairValidationAndEscapingMatchPython) {
   std::vector<std::string> inputs = {"", "\xEF\xBF\xBD", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
                                      "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xED\x9F\xBF\xED\xA0\x80",
                                      std::string("a\0b", 3)};
+  // A few long ones too (several kilobytes, escaped in pieces).
+  for (int i = 0; i < 40; ++i) inputs.push_back(near_valid(rng, 8000));
   while (inputs.size() < 10000) inputs.push_back(near_valid(rng));
   std::string file;
   for (const auto& s : inputs) file += to_hex(s) + "\n";

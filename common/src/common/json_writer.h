@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace hb {
 
@@ -49,10 +48,36 @@ class JsonWriter {
   std::string& out() noexcept { return out_; }
 
  private:
-  void before_value();
+  // Whether this value needs a ',' before it (the one that separates it from the previous element
+  // of its container); updates the separator state.
+  bool take_comma() noexcept {
+    if (after_key_) {
+      after_key_ = false;
+      return false;
+    }
+    const bool comma = comma_;
+    comma_ = depth_ > 0;
+    return comma;
+  }
+  void before_value() {
+    if (take_comma()) out_.push_back(',');
+  }
+  void open(char c) {
+    before_value();
+    out_.push_back(c);
+    ++depth_;
+    comma_ = false;
+  }
+  void close(char c) {
+    out_.push_back(c);
+    if (depth_ > 0) --depth_;
+    comma_ = depth_ > 0;
+    after_key_ = false;
+  }
+
   std::string& out_;
-  // One entry per open container: true until its first element is written.
-  std::vector<bool> first_;
+  int depth_ = 0;       // open containers
+  bool comma_ = false;  // the next element of the open container needs a ','
   bool after_key_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace hb {
 namespace {
@@ -74,26 +75,42 @@ std::size_t previous_start(std::string_view text, std::size_t end) noexcept {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) noexcept {
+std::size_t valid_utf8_prefix(std::string_view bytes) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t i = 0;
   const std::size_t n = bytes.size();
   while (i < n) {
+    // Eight ASCII bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= n) break;
     if (p[i] < 0x80) {
       ++i;
       continue;
     }
     const auto s = scan_sequence(p + i, n - i);
-    if (!s.complete) return false;
+    if (!s.complete) return i;
     i += s.consumed;
   }
-  return true;
+  return n;
 }
+
+std::size_t valid_utf8_sequence(std::string_view bytes) noexcept {
+  if (bytes.empty()) return 0;
+  const auto s = scan_sequence(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return s.complete ? s.consumed : 0;
+}
+
+bool is_valid_utf8(std::string_view bytes) noexcept { return valid_utf8_prefix(bytes) == bytes.size(); }
 
 void append_repaired_utf8(std::string& out, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  std::size_t i = 0;
+  std::size_t i = valid_utf8_prefix(bytes);
   std::size_t run = 0;  // start of the pending valid run
   while (i < n) {
     if (p[i] < 0x80) {

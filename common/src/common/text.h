@@ -8,6 +8,11 @@ namespace hb {
 
 // Strict UTF-8: no overlongs, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view bytes) noexcept;
+// Length of the longest prefix of `bytes` that is strict UTF-8 (whole code points only).
+std::size_t valid_utf8_prefix(std::string_view bytes) noexcept;
+// Length (1 to 4) of the valid code point that starts `bytes`; 0 when `bytes` is empty or starts
+// with an invalid or incomplete sequence.
+std::size_t valid_utf8_sequence(std::string_view bytes) noexcept;
 
 // Each maximal invalid subpart becomes U+FFFD (the same result as Python's decode('utf-8','replace')).
 std::string repair_utf8(std::string_view bytes);
