@@ -17,6 +17,16 @@ if(HARBEL_MODE STREQUAL "release" OR HARBEL_MODE STREQUAL "debug" OR HARBEL_MODE
   find_package(benchmark REQUIRED)
 endif()
 
+# Sanitizer builds take about 0.5 GiB per compiler: cap the parallel compiles and links so that
+# several builds at once stay within memory. tools/test and tools/run size them to the machine.
+set(HARBEL_COMPILE_JOBS 4 CACHE STRING "Parallel compile jobs (0: no limit)")
+set(HARBEL_LINK_JOBS 2 CACHE STRING "Parallel link jobs (0: no limit)")
+if(HARBEL_COMPILE_JOBS GREATER 0 AND HARBEL_LINK_JOBS GREATER 0)
+  set_property(GLOBAL PROPERTY JOB_POOLS harbel_compile=${HARBEL_COMPILE_JOBS} harbel_link=${HARBEL_LINK_JOBS})
+  set(CMAKE_JOB_POOL_COMPILE harbel_compile)
+  set(CMAKE_JOB_POOL_LINK harbel_link)
+endif()
+
 set(HARBEL_WARNINGS -Wall -Wextra -Wpedantic)
 if(HARBEL_WERROR)
   list(APPEND HARBEL_WARNINGS -Werror)
