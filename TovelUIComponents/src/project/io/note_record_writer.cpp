@@ -1,0 +1,90 @@
+#include "project/io/note_record_writer.h"
+
+#include "project/format/note_expression.h"
+
+namespace tovel_ui {
+
+namespace {
+
+void write_normalised_expression(PayloadWriter& w, const NoteExpression& e) {
+  write_expression_curve(w, e.pitch);
+  write_expression_curve(w, e.pressure);
+  write_expression_curve(w, e.timbre);
+  w.write_option_f32(e.release_velocity);
+  w.write_list(e.custom, [](PayloadWriter& lw, const CustomExpressionLane& lane) {
+    lw.write_u32(lane.controller);
+    lw.write_string(lane.name);
+    write_expression_curve(lw, lane.curve);
+  });
+}
+
+bool is_empty(const NoteExpression& e) noexcept {
+  return e.pitch.empty() && e.pressure.empty() && e.timbre.empty() && e.custom.empty() && !e.release_velocity;
+}
+
+}  // namespace
+
+void write_expression_curve(PayloadWriter& writer, const std::vector<ExpressionPoint>& points) {
+  writer.write_list(points, [](PayloadWriter& w, const ExpressionPoint& p) {
+    w.write_f32(p.position);
+    w.write_f32(p.value);
+    w.write_u8(p.interpolation);
+  });
+}
+
+void write_note_expression(PayloadWriter& writer, const NoteExpression& expression) {
+  // Most notes carry no expression: nothing to normalise, nothing to copy.
+  if (is_empty(expression)) {
+    write_normalised_expression(writer, expression);
+    return;
+  }
+  NoteExpression normalised = expression;
+  normalize_note_expression(normalised);
+  write_normalised_expression(writer, normalised);
+}
+
+void write_project_note(PayloadWriter& writer, const ProjectNote& note) {
+  writer.write_u8(note.pitch);
+  writer.write_f32(note.start_beat);
+  writer.write_f32(note.length_beats);
+  writer.write_u8(note.velocity);
+  writer.write_bool(note.muted);
+  writer.write_u8(clamp_stored_note_channel(note.channel));
+  writer.write_u8(note.articulation);
+  writer.write_u64(note.id);
+  writer.write_u8(note.release_velocity);
+  writer.write_list(note.pitch_curve, [](PayloadWriter& w, const PitchCurvePoint& p) {
+    w.write_u64(p.id);
+    w.write_f32(p.time);
+    w.write_f32(p.value);
+    w.write_u8(p.interpolation);
+  });
+  writer.write_u8(note.parameters ? 1 : 0);
+  if (note.parameters) {
+    for (float v : note.parameters->values) writer.write_f32(v);
+    writer.write_u8(note.parameters->flag ? 1 : 0);
+  }
+  write_note_expression(writer, note.expression);
+}
+
+void write_controller_lane(PayloadWriter& writer, const ControllerLane& lane) {
+  writer.write_u8(lane.kind);
+  if (lane.kind == kControllerLaneControlChange) writer.write_u8(lane.controller);
+  writer.write_bool(lane.visible);
+  writer.write_f32(lane.height);
+  writer.write_bool(lane.second_flag);
+  writer.write_list(lane.points, [](PayloadWriter& w, const ControllerPoint& p) {
+    w.write_f32(p.beat);
+    w.write_f32(p.value);
+    w.write_u64(p.id);
+  });
+}
+
+void write_sysex_event(PayloadWriter& writer, const SysExEvent& event) {
+  writer.write_u8(event.kind);
+  writer.write_u64(event.tick);
+  writer.write_f32(event.beat);
+  writer.write_blob(event.data);
+}
+
+}  // namespace tovel_ui
