@@ -10,6 +10,7 @@
 #include "common/logger.h"
 #include "common/numbers.h"
 #include "common/switches.h"
+#include "components/timeline/state/time_signature.h"
 #include "components/timeline/state/track_clip_ops.h"
 
 namespace tovel_ui {
@@ -63,60 +64,6 @@ std::string id_list_text(const std::vector<T>& list) {
   }
   out += ']';
   return out;
-}
-
-// The point in force at beat 0: the last point at most 0.000001, else the first.
-TimeSignature signature_at_beat_zero(const std::vector<TimeSignaturePoint>& points) {
-  if (points.empty()) return {};
-  const TimeSignaturePoint* found = &points.front();
-  for (const auto& p : points) {
-    if (p.beat <= 0.000001) found = &p;
-  }
-  return {found->numerator, found->denominator};
-}
-
-bool blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
-
-std::string_view song_text_of(const SongTextEvent& e) {
-  if (const auto* c = std::get_if<song_text_kind::Chord>(&e.kind)) return c->text;
-  if (const auto* l = std::get_if<song_text_kind::Lyric>(&e.kind)) return l->text;
-  return std::get<song_text_kind::Section>(e.kind).name;
-}
-
-// Cleans and installs the song-text list: drops events at a negative or non-finite beat and
-// events with a blank text, renames repeated ids, rebuilds the per-kind positions.
-void install_song_text_list(TimelineState& timeline, std::vector<SongTextEvent> events) {
-  std::vector<SongTextEvent> kept;
-  std::unordered_set<std::string> ids;
-  for (auto& e : events) {
-    if (!std::isfinite(e.beat) || e.beat < 0.0 || blank(song_text_of(e))) continue;
-    if (ids.contains(e.id)) {
-      for (int n = 2;; ++n) {
-        std::string candidate = e.id + ":duplicate-" + std::to_string(n);
-        if (!ids.contains(candidate)) {
-          e.id = std::move(candidate);
-          break;
-        }
-      }
-    }
-    ids.insert(e.id);
-    kept.push_back(std::move(e));
-  }
-  timeline.song_text = std::move(kept);
-  timeline.song_text_chord_indices.clear();
-  timeline.song_text_lyric_indices.clear();
-  timeline.song_text_section_indices.clear();
-  for (std::size_t i = 0; i < timeline.song_text.size(); ++i) {
-    switch (timeline.song_text[i].kind.index()) {
-      case 0: timeline.song_text_chord_indices.push_back(i); break;
-      case 1: timeline.song_text_lyric_indices.push_back(i); break;
-      default: timeline.song_text_section_indices.push_back(i); break;
-    }
-  }
-  ++timeline.song_text_revision;
-  std::erase_if(timeline.selected_song_text_ids, [&](const std::string& id) { return !ids.contains(id); });
 }
 
 }  // namespace
@@ -200,7 +147,7 @@ void replace_song_text_events(TimelineState& timeline, const std::vector<SongTex
     if (!ids.contains(e.id)) events.push_back(e);
   }
   events.insert(events.end(), after.begin(), after.end());
-  install_song_text_list(timeline, std::move(events));
+  install_song_text_events(timeline, std::move(events));
   after_model_operation(timeline);
 }
 
@@ -226,7 +173,8 @@ void replace_time_signature_points(TimelineState& timeline, std::vector<TimeSign
   hb::stable_sort_total_order(points, [](const TimeSignaturePoint& p) { return p.beat; });
   timeline.time_signature_points = std::move(points);
   ++timeline.time_signature_revision;
-  timeline.time_signature = signature_at_beat_zero(timeline.time_signature_points);
+  const TimeSignaturePoint at_zero = time_signature_at_beat(timeline.time_signature_points, 0.0);
+  timeline.time_signature = {at_zero.numerator, at_zero.denominator};
   if (timeline.selected_time_signature_point_id) {
     const auto& sel = *timeline.selected_time_signature_point_id;
     if (std::none_of(timeline.time_signature_points.begin(), timeline.time_signature_points.end(),
