@@ -620,6 +620,12 @@ SequenceReport run_random_model_sequence(std::uint64_t seed, std::size_t steps,
                                          const std::vector<ModelOperation>& ops) {
   SequenceReport report;
   report.runs_per_operation.assign(ops.size(), 0);
+  // Every model operation inside a step checks the invariants too (stopping the program).
+  struct HookOn {
+    bool old = invariant_checks_enabled();
+    HookOn() { set_invariant_checks(true); }
+    ~HookOn() { set_invariant_checks(old); }
+  } hook;
   sequence_queue() = TimelineEditQueue{};
   Rng rng(seed);
   TimelineState state = make_random_state(rng);

@@ -57,7 +57,8 @@ struct SequenceReport {
   std::string failure;  // empty when every step kept the invariants
 };
 
-// Runs `steps` random operations from `ops`, checking the invariants after each one.
+// Runs `steps` random operations from `ops`, checking the invariants after each one; the
+// invariant hook is on meanwhile, so an operation that breaks them half-way stops the program.
 SequenceReport run_random_model_sequence(std::uint64_t seed, std::size_t steps,
                                          const std::vector<ModelOperation>& ops);
 
