@@ -39,7 +39,7 @@ void expect_every_prefix_truncated(const Bytes& bytes, std::uint32_t version, Re
     auto result = read(reader, version);
     ASSERT_FALSE(result.has_value()) << "prefix of " << n << " bytes decoded at version " << version;
     EXPECT_EQ(result.error().kind, ProjectFileErrorKind::UnexpectedEof)
-        << format_project_file_error(result.error()) << " (prefix " << n << ")";
+        << format_project_file_error(result.error()) << " (prefix " << n << ", version " << version << ")";
     EXPECT_GT(result.error().needed, result.error().remaining);
   }
 }
