@@ -194,6 +194,18 @@ TEST_F(TimelineEdits, PanAutomationReadAndGlobalLists) {
   TimelineEdit(SetAutomationRead{"track-1", true, false}).apply(s);
   EXPECT_FLOAT_EQ(s.tracks[0].automated_volume, 0.1f);
 
+  // A missing track still re-applies the volume automation of the others.
+  s.playhead_beat = 0.0;
+  s.tracks[0].automation_lanes = {make_volume_lane({{0, 0.3f}})};
+  TimelineEdit(SetAutomationRead{"missing", false, true}).apply(s);
+  EXPECT_FLOAT_EQ(s.tracks[0].automated_volume, 0.3f);
+
+  // A note for a clip that is not MIDI is not added.
+  s.tracks[0].clips = {make_audio_clip("a", 0, 4)};
+  TimelineEdit(AddNote{"a", make_note(1, 0, 1)}).apply(s);
+  EXPECT_TRUE(std::holds_alternative<clip_content::Audio>(s.tracks[0].clips[0].content));
+  EXPECT_EQ(s.tracks[0].clips[0].length_beats, 4.0f);
+
   TimelineEdit(SetMarkers{{{"m2", "B", "#000000", 8}, {"m1", "A", "#000000", 2}}, {}}).apply(s);
   EXPECT_EQ(s.markers[0].id, "m1");
   TimelineEdit(SetRegions{{{"r", "R", "#000000", 1, 2}}, {}}).apply(s);
