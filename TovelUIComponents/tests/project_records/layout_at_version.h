@@ -28,6 +28,9 @@ inline ProjectClip clip_at(std::uint32_t v, ProjectClip clip) {
   if (auto* midi = std::get_if<project_clip_content::Midi>(&clip.content)) {
     if (v < kProjectFormatVersion) midi->notes.clear();
     if (v < kMidiControllerLanesSince) midi->controller_lanes.clear();
+    if (v < kControllerPointIdSince) {
+      for (auto& lane : midi->controller_lanes) lane.points.clear();
+    }
     if (v < kMidiSysExSince) midi->sysex_events.clear();
     if (v < kMidiArticulationsSince) midi->articulation_points.clear();
     for (auto& p : midi->articulation_points) p.id = 0;
