@@ -133,7 +133,8 @@ function(harbel_test name)
   if(T_LABELS)
     set(_props PROPERTIES LABELS "${T_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  # Suites named *Child hold the child halves of subprocess tests: run only through run_child_test.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER "-*Child.*"
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} ${_props})
   if("tsan" IN_LIST T_LABELS)
     add_dependencies(harbel_tsan_tests ${name})
