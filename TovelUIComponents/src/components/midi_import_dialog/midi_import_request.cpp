@@ -52,16 +52,18 @@ void open_midi_import_dialog(const trevak::Entity<MidiImportHost>& self, MidiImp
     return;
   }
   trevak::App& app = cx.app();
+  // Weak: the host owns the dialog, which owns these callbacks.
+  const trevak::WeakEntity<MidiImportHost> weak(self);
   auto confirm = std::make_shared<MidiImportConfirm>(
-      [self, request](MidiImportOptions options, trevak::Window&, trevak::App& a) {
-        self.update(a, [&](MidiImportHost& h, trevak::Context<MidiImportHost>& hcx) {
+      [weak, request](MidiImportOptions options, trevak::Window&, trevak::App& a) {
+        (void)weak.update(a, [&](MidiImportHost& h, trevak::Context<MidiImportHost>& hcx) {
           h.midi_import_window.reset();
           h.midi_import_dialog.reset();
           import_midi_file_command(h, request, options, hcx);
         });
       });
-  auto cancel = std::make_shared<MidiImportCancel>([self](trevak::Window&, trevak::App& a) {
-    self.update(a, [&](MidiImportHost& h, trevak::Context<MidiImportHost>&) {
+  auto cancel = std::make_shared<MidiImportCancel>([weak](trevak::Window&, trevak::App& a) {
+    (void)weak.update(a, [&](MidiImportHost& h, trevak::Context<MidiImportHost>&) {
       h.midi_import_window.reset();
       h.midi_import_dialog.reset();
     });
