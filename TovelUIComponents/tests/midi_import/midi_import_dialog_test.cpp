@@ -213,15 +213,29 @@ struct Studio {
     return path.string();
   }
 
-  void drop(const std::string& path) {
-    auto clips = parse_midi_file(path);
-    ASSERT_TRUE(clips.has_value());
-    const MidiImportRequest request = make_midi_import_request(path, *clips, 0.0f, 1e9f);
-    ASSERT_TRUE(midi_import_needs_dialog(request.summary));
+  // Notes only: imported at once, no request.
+  std::string write_notes_only(const std::string& name) {
+    smf_test::Track t;
+    t.ev(0, {0x90, 60, 100}).ev(96, {0x80, 60, 0}).end();
+    const auto bytes = smf_test::file(0, 96, {t});
+    const auto path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path.string();
+  }
+
+  // The timeline's drop handling with the host's request handler installed (or none).
+  bool drop(const std::string& path, bool with_handler = true, std::size_t deferred = 1) {
+    MidiImportRequestHandler handler = [this](const MidiImportRequest& r, WindowHandle w, App& a) {
+      handle_midi_import_request(host, r, w, a);
+    };
+    bool read = false;
     (void)studio_window.update(app, [&](trevak::Window&) {
-      handle_midi_import_request(host, request, studio_window, app);
-      EXPECT_EQ(app.pending_effects(), 1u);  // deferred until the update ends
+      read = timeline.update(app, [&](Timeline& t, trevak::Context<Timeline>& cx) {
+        return handle_midi_file_drop(t, path, std::nullopt, with_handler ? &handler : nullptr, studio_window, cx);
+      });
+      EXPECT_EQ(app.pending_effects(), deferred);  // the decision waits until the update ends
     });
+    return read;
   }
 
   std::optional<WindowHandle> dialog_window() {
@@ -332,6 +346,24 @@ TEST(MidiImportRequestFlow, UnusableStudioBoundsAreNotOffered) {
     EXPECT_EQ(s.windows->opened[0].bounds, (WindowBounds{750, 350, 420, 380}));
     EXPECT_FALSE(s.windows->opened[0].display.has_value());
   }
+}
+
+TEST(MidiImportRequestFlow, DropsWithoutOptionalDataOrHandlerImportAtOnce) {
+  Studio s;
+  EXPECT_TRUE(s.drop(s.write_notes_only("plain.mid"), true, 0));
+  EXPECT_EQ(s.clip_count(), 1u);
+  EXPECT_TRUE(s.windows->opened.empty());
+  EXPECT_TRUE(s.drop(s.write_file("rich.mid"), false, 0));
+  EXPECT_EQ(s.clip_count(), 2u);
+  EXPECT_EQ(s.marker_count(), 1u);
+  EXPECT_TRUE(s.windows->opened.empty());
+  const std::string bad = (s.dir / "bad.mid").string();
+  std::ofstream(bad) << "MThd";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(s.drop(bad, true, 0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[MidiImport] parse failed path=" + bad + " err=truncated MIDI chunk\n"),
+            std::string::npos);
+  EXPECT_EQ(s.clip_count(), 2u);
 }
 
 TEST(MidiImportRequestFlow, RequestDroppedWhenItsWindowIsGone) {

@@ -18,6 +18,22 @@ MidiImportRequest make_midi_import_request(const std::string& path, const std::v
   return MidiImportRequest{path, default_import_name(path), summarize_midi_import(clips), x, y};
 }
 
+bool handle_midi_file_drop(Timeline& timeline, const std::string& path, std::optional<std::pair<float, float>> drop_point,
+                           const MidiImportRequestHandler* on_request, trevak::WindowHandle window,
+                           trevak::Context<Timeline>& cx) {
+  auto clips = parse_midi_file(path);
+  if (!clips) return false;
+  const float x = drop_point ? drop_point->first : 0.0f;
+  const float y = drop_point ? drop_point->second : 1e9f;
+  MidiImportRequest request = make_midi_import_request(path, *clips, x, y);
+  if (!midi_import_needs_dialog(request.summary) || on_request == nullptr || !*on_request) {
+    import_midi_into_timeline(timeline, path, std::move(*clips), MidiImportOptions{}, x, y, cx);
+    return true;
+  }
+  (*on_request)(request, window, cx.app());
+  return true;
+}
+
 WindowBounds window_bounds_for_owner(std::optional<WindowBounds> owner, const WindowBounds& work_area, float width,
                                      float height) {
   const WindowBounds& centre_on = owner ? *owner : work_area;

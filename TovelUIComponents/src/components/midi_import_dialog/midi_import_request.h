@@ -4,9 +4,11 @@
 // window cannot be opened) or opens the import dialog, whose confirm callback runs the import.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "components/midi_import_dialog/midi_import_dialog.h"
@@ -28,6 +30,17 @@ struct MidiImportRequest {
 bool midi_import_needs_dialog(const MidiImportSummary& summary) noexcept;
 MidiImportRequest make_midi_import_request(const std::string& path, const std::vector<MidiImportClip>& clips, float x,
                                            float y);
+
+using MidiImportRequestHandler =
+    std::function<void(const MidiImportRequest&, trevak::WindowHandle, trevak::App&)>;
+
+// A MIDI file dropped on the timeline: parses and counts it (stopping when the reader refuses
+// it), places it at the drop point (x 0 and y 1e9 without one), then imports at once with all
+// options on when it holds no markers, controller lanes or SysEx or when there is no handler,
+// and otherwise hands a request to the handler. True when the file was read.
+bool handle_midi_file_drop(Timeline& timeline, const std::string& path, std::optional<std::pair<float, float>> drop_point,
+                           const MidiImportRequestHandler* on_request, trevak::WindowHandle window,
+                           trevak::Context<Timeline>& cx);
 
 struct WindowBounds {
   float x = 0.0f;
