@@ -76,5 +76,13 @@ TEST(InstrumentFamilies, DefaultTrackInstrumentIsTheSoloViolin) {
   EXPECT_EQ(default_track_instrument("models/violin.onnx").model_path, "models/violin.onnx");
 }
 
+TEST(InstrumentFamilies, TrackArticulationsFollowTheInstrument) {
+  EXPECT_EQ(track_articulations(std::nullopt), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(track_articulations(default_track_instrument()), (std::vector<std::uint8_t>{1, 4, 2, 5, 6, 7, 8, 9}));
+  TrackInstrument oboe = default_track_instrument();
+  oboe.instrument = "Oboe";
+  EXPECT_EQ(track_articulations(oboe), (std::vector<std::uint8_t>{1, 4, 2, 5, 6}));
+}
+
 }  // namespace
 }  // namespace tovel_ui

@@ -68,6 +68,10 @@ InstrumentExpressionDefaults default_expression_lanes(InstrumentFamily family) {
   return defaults;
 }
 
+std::vector<std::uint8_t> track_articulations(const std::optional<TrackInstrument>& instrument) {
+  return family_articulations(instrument ? instrument_family_from_name(instrument->instrument) : InstrumentFamily::Other);
+}
+
 TrackInstrument default_track_instrument(std::optional<std::string> model_path) {
   TrackInstrument instrument;
   instrument.instrument = "Violin";

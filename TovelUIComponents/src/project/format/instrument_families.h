@@ -54,6 +54,10 @@ InstrumentExpressionDefaults default_expression_lanes(InstrumentFamily family);
 // The articulation codes offered for a family's notes (all nine in code order for `Other`).
 std::vector<std::uint8_t> family_articulations(InstrumentFamily family);
 
+// The articulations offered for a track's notes: those of its instrument's family, or all nine
+// in code order for a track without an instrument.
+std::vector<std::uint8_t> track_articulations(const std::optional<TrackInstrument>& instrument);
+
 // The solo violin with one 72.0 entry per default lane of its family.
 TrackInstrument default_track_instrument(std::optional<std::string> model_path = std::nullopt);
 
