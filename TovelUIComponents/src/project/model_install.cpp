@@ -21,8 +21,6 @@
 namespace tovel_ui {
 namespace {
 
-constexpr std::string_view kDefaultSectionColor = "#72d7d7";
-
 double at_least_zero(double v) noexcept { return std::isnan(v) ? 0.0 : std::max(v, 0.0); }
 float at_least_zero(float v) noexcept { return std::isnan(v) ? 0.0f : std::max(v, 0.0f); }
 // Clamp where NaN gives `nan_value`.
@@ -40,8 +38,6 @@ std::uint64_t keep_or_draw(std::uint64_t stored, hb::IdCounter& counter) noexcep
   counter.raise_past(stored);
   return stored;
 }
-
-std::string trimmed(std::string_view text) { return std::string(hb::trim_unicode_ws(text)); }
 
 }  // namespace
 
@@ -169,40 +165,6 @@ std::vector<Region> regions_from_project(const std::vector<Region>& stored) {
     });
   }
   return regions;
-}
-
-std::optional<SongTextEvent> song_text_event_from_project(const SongTextEvent& stored) {
-  if (!std::isfinite(stored.beat)) return std::nullopt;
-  if (hb::trim_unicode_ws(stored.id).empty()) return std::nullopt;
-  SongTextEvent event = stored;
-  event.beat = std::max(stored.beat, 0.0);
-  bool empty_text = false;
-  if (auto* chord = std::get_if<song_text_kind::Chord>(&event.kind)) {
-    chord->text = trimmed(chord->text);
-    empty_text = chord->text.empty();
-  } else if (auto* section = std::get_if<song_text_kind::Section>(&event.kind)) {
-    section->name = trimmed(section->name);
-    section->detail = trimmed(section->detail);
-    if (section->detail.empty()) section->detail = std::string(kDefaultSectionColor);
-    empty_text = section->name.empty();
-  } else if (auto* lyric = std::get_if<song_text_kind::Lyric>(&event.kind)) {
-    lyric->text = trimmed(lyric->text);
-    std::erase_if(lyric->syllables, [](const LyricSyllable& w) {
-      return w.text.empty() || !std::isfinite(w.beat) || w.beat < 0.0;
-    });
-    empty_text = lyric->text.empty();
-  }
-  if (empty_text) return std::nullopt;
-  return event;
-}
-
-std::vector<SongTextEvent> song_text_events_from_project(const std::vector<SongTextEvent>& stored) {
-  std::vector<SongTextEvent> events;
-  events.reserve(stored.size());
-  for (const SongTextEvent& s : stored) {
-    if (auto e = song_text_event_from_project(s)) events.push_back(std::move(*e));
-  }
-  return events;
 }
 
 std::uint16_t installed_numerator(std::uint32_t stored) noexcept {

@@ -77,13 +77,6 @@ std::vector<Marker> markers_from_project(const std::vector<Marker>& stored);
 // Through region_from_project; sorted by start (total order) then id.
 std::vector<Region> regions_from_project(const std::vector<Region>& stored);
 
-// A stored song-text event cleaned for the timeline: nothing at a non-finite position or with a
-// blank id or text; texts trimmed, a section without colour gets "#72d7d7", lyric words without
-// text or at a negative or non-finite time removed; position at least 0.
-std::optional<SongTextEvent> song_text_event_from_project(const SongTextEvent& stored);
-// The survivors of the stored events, in order.
-std::vector<SongTextEvent> song_text_events_from_project(const std::vector<SongTextEvent>& stored);
-
 // Numerator 1..64; denominator the nearest of 1, 2, 4, 8, 16, 32 (a tie to the smaller).
 std::uint16_t installed_numerator(std::uint32_t stored) noexcept;
 std::uint16_t installed_denominator(std::uint32_t stored) noexcept;

@@ -252,5 +252,57 @@ TEST(ProjectModelHelpers, InsertSlotsFromStoredSlots) {
   EXPECT_EQ(slots[3].load_status, InsertLoadStatus(insert_load_status::Loading{}));
 }
 
+TEST(ProjectModelHelpers, BuiltinPluginsNeedNoFileAndHandTheirStateToTheRestore) {
+  ProjectInsertSlot stored;
+  stored.id = "ins";
+  stored.plugin = ProjectPluginRef{};
+  stored.plugin->class_id = "bandeq8";
+  stored.plugin->state = {9, 8};
+  ProjectInsertSlot disabled = stored;
+  disabled.id = "ins2";
+  disabled.plugin->class_id = "dynacomp";  // known but not hosted
+  const auto slots = insert_slots_from_project({stored, disabled});
+  EXPECT_EQ(slots[0].load_status, InsertLoadStatus(insert_load_status::Loading{}));
+  EXPECT_TRUE(std::holds_alternative<insert_load_status::Missing>(slots[1].load_status));
+
+  const auto builtin = builtin_insert_of_slot(slots[0]);
+  ASSERT_TRUE(builtin);
+  EXPECT_EQ(builtin->plugin_id, "bandeq8");
+  EXPECT_EQ(builtin->insert_id, "ins");
+  EXPECT_EQ(builtin->state, slots[0].state) << "the same shared block";
+  EXPECT_FALSE(builtin_insert_of_slot(slots[1]));
+  InsertSlot stateless = slots[0];
+  stateless.state.reset();
+  EXPECT_FALSE(builtin_insert_of_slot(stateless));
+}
+
+TEST(ProjectModelHelpers, SongTextEventsAreDroppedOrCleaned) {
+  struct Case {
+    SongTextEvent in;
+    bool kept;
+  };
+  const Case cases[] = {
+      {{"a", 1.0, song_text_kind::Chord{"C"}}, true},
+      {{" ", 1.0, song_text_kind::Chord{"C"}}, false},
+      {{"a", kNaN, song_text_kind::Chord{"C"}}, false},
+      {{"a", -std::numeric_limits<double>::infinity(), song_text_kind::Chord{"C"}}, false},
+      {{"a", 1.0, song_text_kind::Chord{" \t"}}, false},
+      {{"a", 1.0, song_text_kind::Section{"", 0, "#fff"}}, false},
+      {{"a", 1.0, song_text_kind::Lyric{"  ", 0, false, {}, {}}}, false},
+      {{"a", -2.0, song_text_kind::Lyric{"la", 0, false, {}, {}}}, true},
+  };
+  for (const Case& c : cases) {
+    const auto out = song_text_event_from_project(c.in);
+    EXPECT_EQ(out.has_value(), c.kept) << c.in.id << " " << c.in.beat;
+    if (out) {
+      EXPECT_GE(out->beat, 0.0);
+    }
+  }
+  const auto section = song_text_event_from_project({"s", 0.0, song_text_kind::Section{" Intro", 7, " #123456 "}});
+  ASSERT_TRUE(section);
+  EXPECT_EQ(std::get<song_text_kind::Section>(section->kind),
+            (song_text_kind::Section{"Intro", 7, "#123456"}));
+}
+
 }  // namespace
 }  // namespace tovel_ui

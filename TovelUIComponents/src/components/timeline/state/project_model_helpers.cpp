@@ -19,6 +19,9 @@ namespace tovel_ui {
 namespace {
 
 constexpr std::string_view kMissingPluginFileText = "Fichier du plug-in introuvable";
+constexpr std::string_view kDefaultSectionColor = "#72d7d7";
+
+std::string trimmed(std::string_view text) { return std::string(hb::trim_unicode_ws(text)); }
 
 std::string join_channels_one_based(const std::vector<std::uint32_t>& channels) {
   std::string out;
@@ -83,6 +86,47 @@ Region region_from_project(std::string id, double a, double b, std::string name,
   region.name = std::move(name);
   region.color = std::move(color);
   return region;
+}
+
+std::optional<SongTextEvent> song_text_event_from_project(const SongTextEvent& stored) {
+  if (!std::isfinite(stored.beat)) return std::nullopt;
+  if (hb::trim_unicode_ws(stored.id).empty()) return std::nullopt;
+  SongTextEvent event = stored;
+  event.beat = std::max(stored.beat, 0.0);
+  bool empty_text = false;
+  if (auto* chord = std::get_if<song_text_kind::Chord>(&event.kind)) {
+    chord->text = trimmed(chord->text);
+    empty_text = chord->text.empty();
+  } else if (auto* section = std::get_if<song_text_kind::Section>(&event.kind)) {
+    section->name = trimmed(section->name);
+    section->detail = trimmed(section->detail);
+    if (section->detail.empty()) section->detail = std::string(kDefaultSectionColor);
+    empty_text = section->name.empty();
+  } else if (auto* lyric = std::get_if<song_text_kind::Lyric>(&event.kind)) {
+    lyric->text = trimmed(lyric->text);
+    std::erase_if(lyric->syllables, [](const LyricSyllable& w) {
+      return w.text.empty() || !std::isfinite(w.beat) || w.beat < 0.0;
+    });
+    empty_text = lyric->text.empty();
+  }
+  if (empty_text) return std::nullopt;
+  return event;
+}
+
+std::vector<SongTextEvent> song_text_events_from_project(const std::vector<SongTextEvent>& stored) {
+  std::vector<SongTextEvent> events;
+  events.reserve(stored.size());
+  for (const SongTextEvent& s : stored) {
+    if (auto e = song_text_event_from_project(s)) events.push_back(std::move(*e));
+  }
+  return events;
+}
+
+std::optional<BuiltinInsertState> builtin_insert_of_slot(const InsertSlot& slot) {
+  if (!slot.class_id || !slot.state || !tovel_plugin_host::is_host_builtin_plugin_id(*slot.class_id)) {
+    return std::nullopt;
+  }
+  return BuiltinInsertState{*slot.class_id, slot.id, slot.state};
 }
 
 AutomationTarget parse_automation_target(std::string_view text) {

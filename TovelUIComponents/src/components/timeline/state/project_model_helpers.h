@@ -32,6 +32,21 @@ Region region_from_project(std::string id, double a, double b, std::string name,
 // Lower-cased text containing "pan" gives pan, else containing "mute" gives mute, else volume.
 AutomationTarget parse_automation_target(std::string_view text);
 
+// A stored song-text event cleaned for the timeline: nothing at a non-finite position or with a
+// blank id or text; texts trimmed, a section without colour gets "#72d7d7", lyric words without
+// text or at a negative or non-finite time removed; position at least 0.
+std::optional<SongTextEvent> song_text_event_from_project(const SongTextEvent& stored);
+// The survivors of the stored events, in order.
+std::vector<SongTextEvent> song_text_events_from_project(const std::vector<SongTextEvent>& stored);
+
+// (plug-in id, insert id, state) of a slot that holds a host built-in plug-in with a state block.
+struct BuiltinInsertState {
+  std::string plugin_id;
+  std::string insert_id;
+  PluginStateBlock state;
+};
+std::optional<BuiltinInsertState> builtin_insert_of_slot(const InsertSlot& slot);
+
 // The colour the text names ("#" optional, 3, 6 or 8 hex digits), else the first palette colour.
 TrackColor track_color_from_text(std::string_view text);
 
