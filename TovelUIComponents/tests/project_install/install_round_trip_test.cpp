@@ -146,5 +146,32 @@ TEST(InstallRoundTrip, RandomModelsComeBackAsTheSameDocumentAndSnapshot) {
   }
 }
 
+// Damaged numbers (NaN, infinities, values far out of range) and references to nothing come out
+// of the install as a model that keeps its invariants.
+TEST(InstallRoundTrip, DamagedModelsInstallIntoAValidModel) {
+  set_audio_connection_script({});
+  model_testing::Rng rng(7);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    ProjectDocument d = through_payload(document_of(model_testing::make_random_state(rng, true)));
+    if (round % 3 == 0 && !d.tracks.empty()) {
+      d.tracks[0].input_source = "ac-missing";
+      d.tracks.back().parent_id = d.tracks[0].id;
+      d.time_signature_points.clear();
+      d.time_signature_numerator = 0;
+      d.time_signature_denominator = 1000;
+    }
+    TimelineState installed;
+    timeline_state_from_project(d, installed, test_ports());
+    const auto broken = check_invariants(installed);
+    EXPECT_FALSE(broken) << *broken;
+    EXPECT_TRUE(installed.master_output_settled);
+    for (const auto& p : installed.tempo_points) {
+      EXPECT_TRUE(p.bpm >= 20.0 && p.bpm <= 999.0) << p.bpm;
+      EXPECT_GE(p.beat, 0.0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovel_ui
