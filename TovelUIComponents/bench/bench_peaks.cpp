@@ -1,6 +1,8 @@
 // Nine-level peaks of a 10-minute stereo 24-bit WAV against `sox FILE -n stat` on the same file.
 // Figure: peak generation time / sox time, target <= 0.5.
 #include <benchmark/benchmark.h>
+
+#include "harbel_bench/bench_support.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -110,44 +112,11 @@ void BM_SoxStat(benchmark::State& state) {
 }
 BENCHMARK(BM_SoxStat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Console output plus the real time per benchmark (the median when repeated).
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Iteration && !medians_.count(name)) times_[name] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[name] = r.GetAdjustedRealTime();
-        medians_[name] = true;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, bool> medians_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repeated, interleaved runs compared by their medians; flags on the command line win.
-  std::vector<char*> args = {argv[0]};
-  char repetitions[] = "--benchmark_repetitions=5";
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.end(), {repetitions, interleave, aggregates});
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!hb::bench::initialize_repeated(argc, argv, 5)) return 1;
 
   char dir_template[] = "/tmp/bench_peaks_XXXXXX";
   if (mkdtemp(dir_template) == nullptr) return 1;
@@ -157,15 +126,12 @@ int main(int argc, char** argv) {
   std::printf("file: %s, %u frames of stereo 24-bit at %u Hz (%.1f MB)\n", g_wav.c_str(), kFrames, kRate,
               static_cast<double>(std::filesystem::file_size(g_wav)) / 1e6);
 
-  Collect reporter;
+  hb::bench::MedianTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double value = reporter.time("BM_GenerateAudioPeaks");
   const double reference = reporter.time("BM_SoxStat");
-  if (value > 0 && reference > 0) {
-    const double ratio = value / reference;
-    std::printf("peaks: value %.1f ms, reference sox stat %.1f ms, ratio %.3fx, target <= 0.5x (%s)\n", value,
-                reference, ratio, ratio <= 0.5 ? "met" : "MISSED");
-  }
+  hb::bench::print_figure("peaks", "ms", value, "sox stat", reference, value / reference, hb::bench::Goal::AtMost,
+                          0.5);
   benchmark::Shutdown();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -3,6 +3,8 @@
 // Figure: time ratio ours / reference, target <= 0.5.
 #include <benchmark/benchmark.h>
 
+#include "harbel_bench/bench_support.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -322,59 +324,23 @@ void BM_NlohmannTreeAndDump(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannTreeAndDump)->Unit(benchmark::kMillisecond);
 
-// Console output plus the real time per benchmark (the median when repeated).
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Iteration && !medians_.count(name)) times_[name] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[name] = r.GetAdjustedRealTime();
-        medians_[name] = true;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, bool> medians_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args = {argv[0]};
-  char repetitions[] = "--benchmark_repetitions=6";
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.end(), {repetitions, interleave, aggregates});
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!hb::bench::initialize_repeated(argc, argv, 6)) return 1;
 
   const auto& s = finished_snapshot();
   std::size_t notes = 0;
   for (const auto& c : s.midi_clips) notes += c.notes.size();
   std::printf("session: %zu tracks, %zu audio clips, %zu MIDI clips, %zu notes; text %zu bytes\n",
               session().tracks.size(), s.clips.size(), s.midi_clips.size(), notes, engine_snapshot_json(s).size());
-  Collect reporter;
+  hb::bench::MedianTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double value = reporter.time("BM_SnapshotBuildAndText");
   const double reference = reporter.time("BM_NlohmannTreeAndDump");
-  if (value > 0 && reference > 0) {
-    const double ratio = value / reference;
-    std::printf(
-        "snapshot: value %.2f ms (build + text), reference nlohmann-json tree + dump() %.2f ms, ratio %.3f, "
-        "target <= 0.5 (%s)\n",
-        value, reference, ratio, ratio <= 0.5 ? "met" : "MISSED");
-  }
+  hb::bench::print_figure("snapshot build + text", "ms", value, "nlohmann-json tree + dump()", reference,
+                          value / reference, hb::bench::Goal::AtMost, 0.5);
   benchmark::Shutdown();
   return 0;
 }

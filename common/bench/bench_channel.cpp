@@ -14,6 +14,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "harbel_bench/bench_support.h"
 #include <fmt/format.h>
 
 #include "common/channel.h"
@@ -116,25 +118,11 @@ void BM_Queue(benchmark::State& state) {
 BENCHMARK(BM_Queue<ChannelQueue>)->Name("channel")->Arg(1)->Arg(8)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Queue<MutexDequeQueue>)->Name("mutex_deque")->Arg(1)->Arg(8)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Keeps items/s per run name so the figures can be printed against their references.
-class CollectingReporter : public benchmark::ConsoleReporter {
- public:
-  CollectingReporter() : ConsoleReporter(::isatty(1) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end() && r.run_type == Run::RT_Iteration) rates[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  CollectingReporter reporter;
+  hb::bench::MedianTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   struct Figure {
     const char* label;
@@ -147,14 +135,11 @@ int main(int argc, char** argv) {
       {"channel throughput, 8 producers", "channel/8/iterations:5/manual_time",
        "mutex_deque/8/iterations:5/manual_time", 1.5},
   };
-  fmt::print("\n");
   for (const auto& f : figures) {
-    const auto v = reporter.rates.find(f.value);
-    const auto r = reporter.rates.find(f.reference);
-    if (v == reporter.rates.end() || r == reporter.rates.end()) continue;  // filtered out
-    const double ratio = v->second / r->second;
-    fmt::print("{}: value {:.3g} items/s, reference mutex+deque {:.3g} items/s, ratio {:.2f}, target >= {:.1f} ({})\n",
-               f.label, v->second, r->second, ratio, f.target, ratio >= f.target ? "met" : "MISSED");
+    const double value = reporter.items_per_second(f.value);
+    const double reference = reporter.items_per_second(f.reference);
+    hb::bench::print_figure(f.label, "items/s", value, "mutex+deque", reference, value / reference,
+                            hb::bench::Goal::AtLeast, f.target);
   }
   benchmark::Shutdown();
   return 0;

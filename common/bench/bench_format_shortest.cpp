@@ -3,6 +3,8 @@
 // values written positionally (decimal exponents -4..15), where the text is rearranged.
 #include <benchmark/benchmark.h>
 
+#include "harbel_bench/bench_support.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -84,57 +86,22 @@ BENCHMARK(BM_ToChars<values>)->Name("BM_ToChars")->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FormatShortest<positional_values>)->Name("BM_FormatShortest_Positional")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToChars<positional_values>)->Name("BM_ToChars_Positional")->Unit(benchmark::kMillisecond);
 
-// Console output plus the real time per benchmark (the median when repeated).
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Iteration && !medians_.count(name)) times_[name] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[name] = r.GetAdjustedRealTime();
-        medians_[name] = true;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, bool> medians_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repeated, interleaved runs compared by their medians, so load on the machine hits both sides
-  // alike; flags given on the command line come later and win.
-  std::vector<char*> args = {argv[0]};
-  char repetitions[] = "--benchmark_repetitions=6";
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.end(), {repetitions, interleave, aggregates});
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  Collect reporter;
+  if (!hb::bench::initialize_repeated(argc, argv, 6)) return 1;
+  hb::bench::MedianTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Milliseconds per 10^6 numbers read directly as nanoseconds per number.
-  const auto figure = [&](const char* label, const char* value_name, const char* reference_name, bool has_target) {
+  const auto figure = [&](const char* label, const char* value_name, const char* reference_name) {
     const double value = reporter.time(value_name);
     const double reference = reporter.time(reference_name);
-    if (value <= 0 || reference <= 0) return;
-    const double ratio = value / reference;
-    std::printf("%s: value %.2f ns/number, reference std::to_chars %.2f ns/number, ratio %.3f, target %s\n", label,
-                value, reference, ratio, has_target ? (ratio <= 1.3 ? "<= 1.3 (met)" : "<= 1.3 (MISSED)") : "none");
+    hb::bench::print_figure(label, "ns/number", value, "std::to_chars", reference, value / reference,
+                            hb::bench::Goal::AtMost, 1.3);
   };
-  figure("format_shortest, random doubles", "BM_FormatShortest", "BM_ToChars", true);
-  figure("format_shortest, positional values", "BM_FormatShortest_Positional", "BM_ToChars_Positional", false);
+  figure("format_shortest, random doubles", "BM_FormatShortest", "BM_ToChars");
+  figure("format_shortest, positional values", "BM_FormatShortest_Positional", "BM_ToChars_Positional");
   benchmark::Shutdown();
   return 0;
 }

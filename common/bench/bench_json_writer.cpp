@@ -3,6 +3,8 @@
 // Figure: speed-up dump() time / JsonWriter time, target >= 3.
 #include <benchmark/benchmark.h>
 
+#include "harbel_bench/bench_support.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -177,57 +179,22 @@ void BM_NlohmannDump(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond);
 
-// Console output plus the real time per benchmark (the median when repeated).
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Iteration && !medians_.count(name)) times_[name] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[name] = r.GetAdjustedRealTime();
-        medians_[name] = true;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, bool> medians_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repeated, interleaved runs compared by their medians, so load on the machine hits both sides
-  // alike; flags given on the command line come later and win.
-  std::vector<char*> args = {argv[0]};
-  char repetitions[] = "--benchmark_repetitions=6";
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.end(), {repetitions, interleave, aggregates});
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!hb::bench::initialize_repeated(argc, argv, 6)) return 1;
   std::string ours;
   write_project(ours, project());
   const std::string theirs = json_tree().dump();
   std::printf("tree: JsonWriter %zu bytes, nlohmann-json dump() %zu bytes\n", ours.size(), theirs.size());
-  Collect reporter;
+  hb::bench::MedianTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double value = reporter.time("BM_JsonWriter");
   const double reference = reporter.time("BM_NlohmannDump");
-  if (value > 0 && reference > 0) {
-    const double speedup = reference / value;
-    std::printf("json_writer: value %.2f ms, reference nlohmann-json dump() %.2f ms, speed-up %.2fx, target >= 3x (%s)\n",
-                value, reference, speedup, speedup >= 3.0 ? "met" : "MISSED");
-  }
+  // The ratio is the speed-up: the reference's time over ours.
+  hb::bench::print_figure("json_writer", "ms", value, "nlohmann-json dump()", reference, reference / value,
+                          hb::bench::Goal::AtLeast, 3.0);
   benchmark::Shutdown();
   return 0;
 }
