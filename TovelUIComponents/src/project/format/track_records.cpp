@@ -78,9 +78,16 @@ ProjectResult<MpeTrackConfiguration> read_mpe(PayloadReader& r) {
 // Routing of files before version 3, which stored none: by the track's kind.
 void apply_kind_routing_defaults(ProjectTrack& track) {
   const bool midi = track.kind == TrackKind::Midi;
-  track.output = midi ? TrackOutput{track_output::None{}} : TrackOutput{track_output::Master{}};
-  track.midi_input = midi || track.kind == TrackKind::Instrument ? TrackMidiInput{track_midi_input::AllInputs{}}
-                                                                 : TrackMidiInput{track_midi_input::None{}};
+  if (midi) {
+    track.output.emplace<track_output::None>();
+  } else {
+    track.output.emplace<track_output::Master>();
+  }
+  if (midi || track.kind == TrackKind::Instrument) {
+    track.midi_input.emplace<track_midi_input::AllInputs>();
+  } else {
+    track.midi_input.emplace<track_midi_input::None>();
+  }
   track.audio_format = 1;
   track.midi_channel.reset();
   track.keep_note_channels = false;
