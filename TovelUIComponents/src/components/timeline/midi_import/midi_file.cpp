@@ -249,11 +249,31 @@ std::expected<void, MidiFileError> parse_midi_track_events(std::span<const std::
 }
 
 void finish_midi_import_clip(MidiImportClip& clip, float track_end_beats) {
-  std::stable_sort(clip.notes.begin(), clip.notes.end(), [](const MidiNote& a, const MidiNote& b) {
-    if (int c = hb::total_order_compare(a.start_beat, b.start_beat); c != 0) return c < 0;
+  // Sorted by key, then moved once: notes are large to move around.
+  struct NoteKey {
+    float start;
+    std::uint8_t pitch;
+    std::uint64_t id;
+    std::size_t index;
+  };
+  std::vector<NoteKey> keys;
+  keys.reserve(clip.notes.size());
+  for (std::size_t i = 0; i < clip.notes.size(); ++i) {
+    keys.push_back({clip.notes[i].start_beat, clip.notes[i].pitch, clip.notes[i].id, i});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const NoteKey& a, const NoteKey& b) {
+    if (int c = hb::total_order_compare(a.start, b.start); c != 0) return c < 0;
     if (a.pitch != b.pitch) return a.pitch < b.pitch;
     return a.id < b.id;
   });
+  bool in_order = true;
+  for (std::size_t i = 0; i < keys.size() && in_order; ++i) in_order = keys[i].index == i;
+  if (!in_order) {
+    std::vector<MidiNote> sorted;
+    sorted.reserve(clip.notes.size());
+    for (const auto& k : keys) sorted.push_back(std::move(clip.notes[k.index]));
+    clip.notes = std::move(sorted);
+  }
   std::erase_if(clip.controller_lanes, [](const ControllerLane& l) { return l.points.empty(); });
   std::stable_sort(clip.controller_lanes.begin(), clip.controller_lanes.end(),
                    [](const ControllerLane& a, const ControllerLane& b) {
