@@ -12,6 +12,8 @@
 #include "project/format/project_document.h"
 #include "project/format/project_document_json.h"
 #include "project/model_install.h"
+#include "project/io/project_file.h"
+#include "common_testing/temp_dir.h"
 #include "tempo_map/tempo_map.h"
 #include "project/project_services.h"
 #include "components/timeline/state/time_signature.h"
@@ -143,6 +145,43 @@ TEST(InstallRoundTrip, RandomModelsComeBackAsTheSameDocumentAndSnapshot) {
     const std::string before = snapshot_text(expected_model);
     const std::string after = snapshot_text(installed);
     if (before != after) ADD_FAILURE() << "snapshot: " << first_difference(before, after);
+  }
+}
+
+// The same through a saved and reopened file.
+TEST(InstallRoundTrip, SavedAndReopenedSessionsInstallAsTheirModel) {
+  set_audio_connection_script({});
+  hb::testing::TempDir dir;
+  // The outside audio file the random audio clips name: a 16-bit mono WAV of four samples.
+  std::string wav("RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0data\x08\0\0\0",
+                  44);
+  wav.append(8, '\0');
+  hb::testing::write_file(dir / "a.wav", wav);
+  model_testing::Rng rng(41);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    const TimelineState original = model_testing::make_random_state(rng, false);
+    ProjectDocument saved = document_of(original);
+    const auto target = dir / ("session-" + std::to_string(round) + ".hbstud");
+    auto written = write_project_file(saved, target);
+    ASSERT_TRUE(written) << written.error().text;
+    auto opened = read_project_file(target);
+    ASSERT_TRUE(opened) << opened.error().text;
+    TimelineState installed;
+    timeline_state_from_project(*opened, installed, test_ports());
+    EXPECT_FALSE(check_invariants(installed));
+    ProjectDocument expected = saved;
+    resolve_relative_media_paths(expected, target.parent_path());  // what the open does
+    apply_install_normalisations(expected);
+    ProjectDocument again = document_of(installed);
+    again.modified_at = expected.modified_at;
+    again.audio_assets = expected.audio_assets;
+    const ProjectDocument expected_stored = through_payload(expected);
+    const ProjectDocument again_stored = through_payload(again);
+    if (!(expected_stored == again_stored)) {
+      ADD_FAILURE() << first_difference(project_document_json(expected_stored, kProjectFormatVersion),
+                                        project_document_json(again_stored, kProjectFormatVersion));
+    }
   }
 }
 
