@@ -339,19 +339,21 @@ TEST(XmlTrackArchiveImport, TimebaseAndNames) {
 TEST(XmlTrackArchiveImport, OneAssetPerFileAndMediaSearch) {
   MemoryMediaFiles files;
   files.files = {"/session/Audio/a.wav", "/session/deep/x/y/Lower.WAV", "/session/a/b/c/d/TooDeep.wav",
-                 "/session/rec/r.wav"};
+                 "/session/rec/r.wav", "/session/Takes/ÉBAUCHE Ω.wav"};
   const std::string events = event("a.wav", 0, 100) + event("a.wav", 200, 100) + event("a.wav", 400, 100) +
-                             event("lower.wav", 0, 100) + event("toodeep.wav", 0, 100) + event("r.wav", 0, 100);
+                             event("lower.wav", 0, 100) + event("toodeep.wav", 0, 100) + event("r.wav", 0, 100) +
+                             event("ébauche ω.WAV", 0, 100);
   const auto result = import_text(archive(track(events)), &files);
   ASSERT_TRUE(result) << error_text(result);
   const auto& clips = result->tracks.at(0).clips;
-  ASSERT_EQ(clips.size(), 6u);
-  EXPECT_EQ(result->audio_assets.size(), 4u);
+  ASSERT_EQ(clips.size(), 7u);
+  EXPECT_EQ(result->audio_assets.size(), 5u);
   EXPECT_EQ(audio_of(clips[0]).asset_id, audio_of(clips[2]).asset_id);
   EXPECT_EQ(audio_of(clips[0]).media_path, fs::path("/session/Audio/a.wav"));
   EXPECT_EQ(audio_of(clips[3]).media_path, fs::path("/session/deep/x/y/Lower.WAV"));
   EXPECT_EQ(audio_of(clips[4]).media_path, fs::path("/rec/toodeep.wav")) << "below the index depth";
   EXPECT_EQ(audio_of(clips[5]).media_path, fs::path("/session/rec/r.wav")) << "B/last recorded folder/N";
+  EXPECT_EQ(audio_of(clips[6]).media_path, fs::path("/session/Takes/ÉBAUCHE Ω.wav")) << "letters beyond ASCII";
   EXPECT_EQ(files.listings, 1) << "the media index is built once";
 }
 

@@ -1,11 +1,13 @@
 #include "project/import/xml_track_archive.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cwctype>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -97,6 +99,47 @@ class DiskMediaFiles final : public XmlMediaFiles {
     return out;
   }
 };
+
+// Lower case of valid UTF-8 text, code point by code point (Unicode simple case mapping of the
+// C.UTF-8 locale; ASCII only where that locale is missing).
+std::string unicode_lower(std::string_view text) {
+  static const locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  if (utf8_locale == locale_t{}) return hb::ascii_lower(text);
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t n = hb::valid_utf8_sequence(text);
+    if (n == 0) {  // not reached for valid text; kept byte for byte
+      out.push_back(text.front());
+      text.remove_prefix(1);
+      continue;
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    char32_t cp = n == 1 ? byte(0)
+                  : n == 2 ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
+                  : n == 3 ? ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F)
+                           : ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    text.remove_prefix(n);
+    const auto lowered = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8_locale));
+    if (lowered <= 0x10FFFF && (lowered < 0xD800 || lowered > 0xDFFF)) cp = lowered;
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
 
 // ---- Archive lookups ----
 
@@ -427,7 +470,7 @@ class Importer {
       if (files_.exists(candidate)) return candidate;
     }
     if (!media_index_) build_media_index();
-    const auto it = media_index_->find(hb::ascii_lower(name));
+    const auto it = media_index_->find(unicode_lower(name));
     if (it != media_index_->end()) return it->second;
     return std::nullopt;
   }
@@ -437,7 +480,7 @@ class Importer {
     for (const auto& file : files_.list_files(media_folder_, kXmlMediaIndexDepth)) {
       const std::string file_name = file.filename().string();
       if (!hb::is_valid_utf8(file_name)) continue;
-      media_index_->try_emplace(hb::ascii_lower(file_name), file);
+      media_index_->try_emplace(unicode_lower(file_name), file);
     }
   }
 
