@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "components/timeline/midi_import/midi_file.h"
+#include "harbel_bench/bench_support.h"
 
 namespace {
 
@@ -128,41 +128,10 @@ void BM_MidoMidiFile(benchmark::State& state) {
 }
 BENCHMARK(BM_MidoMidiFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Iteration && !medians_.count(name)) times_[name] = r.GetAdjustedRealTime();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        times_[name] = r.GetAdjustedRealTime();
-        medians_[name] = true;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double time(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, bool> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args = {argv[0]};
-  char repetitions[] = "--benchmark_repetitions=3";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.end(), {repetitions, aggregates});
-  args.insert(args.end(), argv + 1, argv + argc);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!hb::bench::initialize_repeated(argc, argv, 3)) return 1;
 
   char dir_template[] = "/tmp/bench_midi_XXXXXX";
   if (mkdtemp(dir_template) == nullptr) return 1;
@@ -172,15 +141,12 @@ int main(int argc, char** argv) {
   std::printf("file: %s (%.2f MB, %d tracks)\n", g_file.c_str(),
               static_cast<double>(std::filesystem::file_size(g_file)) / 1e6, kTracks);
 
-  Collect reporter;
+  hb::bench::MedianTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double value = reporter.time("BM_ParseMidiFile");
   const double reference = reporter.time("BM_MidoMidiFile");
-  if (value > 0 && reference > 0) {
-    const double ratio = reference / value;
-    std::printf("midi parse: value %.1f ms, reference mido.MidiFile %.1f ms, speed-up %.1fx, target >= 30x (%s)\n",
-                value, reference, ratio, ratio >= 30.0 ? "met" : "MISSED");
-  }
+  hb::bench::print_figure("midi parse", "ms", value, "mido.MidiFile", reference, value > 0 ? reference / value : 0.0,
+                          hb::bench::Goal::AtLeast, 30.0);
   benchmark::Shutdown();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
