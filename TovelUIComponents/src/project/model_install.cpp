@@ -39,6 +39,20 @@ std::uint64_t keep_or_draw(std::uint64_t stored, hb::IdCounter& counter) noexcep
   return stored;
 }
 
+// A damaged file may repeat ids within one list; every repeat after the first gets a fresh id, so
+// edits that name a record by id reach exactly one. Call after every stored id has raised the counter.
+template <class T>
+void give_repeated_ids_new_ones(std::vector<T>& records, hb::IdCounter& counter) {
+  std::unordered_set<std::uint64_t> seen;
+  seen.reserve(records.size());
+  for (T& r : records) {
+    if (!seen.insert(r.id).second) {
+      r.id = counter.next();
+      seen.insert(r.id);
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -250,6 +264,7 @@ MidiNote midi_note_from_project(const ProjectNote& s) {
                                       clamp_or(p.value, -2400.0f, 2400.0f, 0.0f), curve_0_1_2(p.interpolation)});
     }
     hb::stable_sort_total_order(curve, [](const PitchCurvePoint& p) { return p.time; });
+    give_repeated_ids_new_ones(curve, pitch_point_id_counter());
     n.pitch_curve = std::move(curve);
   }
   if (s.parameters) {
@@ -337,6 +352,7 @@ ClipState clip_from_project(const ProjectClip& s, const std::vector<ProjectAudio
           clip_content::Midi midi;
           midi.notes.reserve(content.notes.size());
           for (const ProjectNote& n : content.notes) midi.notes.push_back(midi_note_from_project(n));
+          give_repeated_ids_new_ones(midi.notes, note_id_counter());
           midi.controller_lanes.reserve(content.controller_lanes.size());
           for (const ControllerLane& l : content.controller_lanes) {
             midi.controller_lanes.push_back(controller_lane_from_project(l));

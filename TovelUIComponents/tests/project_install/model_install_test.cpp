@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "audio_connections/audio_connection_states.h"
 #include "components/timeline/state/timeline_ids.h"
@@ -638,6 +639,56 @@ TEST_F(ModelInstall, MasterOutputIsCheckedAndChosenWhenNotSettled) {
     }
     EXPECT_EQ(notices.back().kind, 1) << "track notices follow the master notice";
   }
+}
+
+}  // namespace
+}  // namespace tovel_ui
+
+namespace tovel_ui {
+namespace {
+
+// A damaged file may repeat note and pitch-point ids within one list: the first keeps its id, the
+// repeats get fresh ones, so the installed model has unique ids.
+TEST_F(ModelInstall, RepeatedStoredIdsBecomeUnique) {
+  const std::uint64_t id = note_id_counter().peek() + 300;
+  const std::uint64_t point = pitch_point_id_counter().peek() + 300;
+  project_clip_content::Midi midi;
+  for (int i = 0; i < 4; ++i) {
+    ProjectNote n;
+    n.id = i == 2 ? 0 : id;
+    n.pitch = static_cast<std::uint8_t>(60 + i);
+    n.velocity = 100;
+    n.channel = 1;
+    n.start_beat = static_cast<float>(i);
+    n.length_beats = 1.0f;
+    if (i == 0) n.pitch_curve = {{point, 0.0f, 10.0f, 0}, {point, 0.5f, 20.0f, 0}};
+    midi.notes.push_back(n);
+  }
+  ProjectClip clip;
+  clip.id = "clip-1";
+  clip.length_beats = 4.0;
+  clip.content = midi;
+  ProjectTrack t = track("track-1", TrackKind::Midi);
+  t.clips.push_back(clip);
+  ProjectDocument d;
+  d.tracks.push_back(t);
+  install(d);
+
+  ASSERT_EQ(state_.tracks.size(), 1u);
+  ASSERT_EQ(state_.tracks[0].clips.size(), 1u);
+  const auto* content = std::get_if<clip_content::Midi>(&state_.tracks[0].clips[0].content);
+  ASSERT_NE(content, nullptr);
+  ASSERT_EQ(content->notes.size(), 4u);
+  EXPECT_EQ(content->notes[0].id, id);
+  std::set<std::uint64_t> ids;
+  for (const MidiNote& n : content->notes) ids.insert(n.id);
+  EXPECT_EQ(ids.size(), 4u);
+  ASSERT_TRUE(content->notes[0].pitch_curve);
+  const auto& curve = *content->notes[0].pitch_curve;
+  ASSERT_EQ(curve.size(), 2u);
+  EXPECT_EQ(curve[0].id, point);
+  EXPECT_NE(curve[1].id, point);
+  EXPECT_EQ(check_invariants(state_), std::nullopt);
 }
 
 }  // namespace
