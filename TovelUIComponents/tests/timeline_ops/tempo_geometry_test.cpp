@@ -13,9 +13,9 @@ class TempoGeometry : public ::testing::Test {
   void SetUp() override { set_invariant_checks(true); }
 };
 
-SnapSettings grid(std::uint8_t kind, std::uint8_t modifier = 0, double adaptive = 0.0) {
-  SnapSettings s;
-  s.enabled = true;
+GridStep grid(std::uint8_t kind, std::uint8_t modifier = 0, double adaptive = 0.0) {
+  GridStep s;
+  s.snap = true;
   s.grid_kind = kind;
   s.modifier = modifier;
   s.adaptive_step = adaptive;
@@ -23,12 +23,12 @@ SnapSettings grid(std::uint8_t kind, std::uint8_t modifier = 0, double adaptive 
 }
 
 TEST_F(TempoGeometry, SnapBeatTable) {
-  SnapSettings off = grid(5);
-  off.enabled = false;
+  GridStep off = grid(5);
+  off.snap = false;
   struct Case {
     const char* what;
     double beat;
-    SnapSettings snap;
+    GridStep snap;
     double bar;
     double expected;
   } cases[] = {

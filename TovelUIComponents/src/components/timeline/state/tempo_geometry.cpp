@@ -34,8 +34,8 @@ float markers_height(const TimelineState& t) {
 
 }  // namespace
 
-double snap_beat(double beat, const SnapSettings& snap, double bar_length) {
-  if (!snap.enabled) return beat;
+double snap_beat(double beat, const GridStep& snap, double bar_length) {
+  if (!snap.snap) return beat;
   double step = 0.0;
   switch (snap.grid_kind) {
     case 0: step = snap.adaptive_step; break;

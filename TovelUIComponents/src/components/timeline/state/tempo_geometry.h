@@ -13,6 +13,7 @@
 
 #include "components/timeline/state/timeline_state.h"
 #include "components/timeline/view/timeline_rows.h"
+#include "components/track_headers/timeline_grid.h"
 
 namespace tovel_ui {
 
@@ -21,7 +22,7 @@ inline constexpr float kGlobalLanesTop = 106.0f;
 
 // The beat rounded to the grid step (halves away from zero); unchanged when snapping is off or
 // the step is not positive.
-double snap_beat(double beat, const SnapSettings& snap, double bar_length);
+double snap_beat(double beat, const GridStep& snap, double bar_length);
 
 // The beat under x (pixels from the left of the track area), minus the grab offset, snapped,
 // never below 0. The horizontal scroll is held in beats.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/bar_math.h"
 
 namespace tovel_ui {
 
@@ -44,16 +43,6 @@ std::vector<GlobalLane> global_lane_order(const TimelineState& timeline) {
   if (timeline.show_time_signature_ruler) lanes.push_back(GlobalLane::TimeSignature);
   if (timeline.show_song_text_ruler) lanes.push_back(GlobalLane::SongText);
   return lanes;
-}
-
-SnapSettings timeline_grid_step(const TimelineState& timeline) {
-  SnapSettings s;
-  s.enabled = timeline.snap_enabled;
-  s.grid_kind = timeline.grid_kind;
-  s.modifier = timeline.grid_modifier;
-  s.adaptive_step = timeline.adaptive_grid_step;
-  s.bar_length_at_playhead = meter_lengths_at_beat(timeline.time_signature_points, timeline.playhead_beat).bar_length;
-  return s;
 }
 
 bool set_track_height(TimelineState& timeline, std::string_view track_id, float height) {

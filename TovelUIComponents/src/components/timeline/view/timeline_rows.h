@@ -40,19 +40,6 @@ enum class GlobalLane : std::uint8_t { Regions, Markers, Tempo, TimeSignature, S
 // The shown global lanes: regions, markers, tempo, time signature, song text.
 std::vector<GlobalLane> global_lane_order(const TimelineState& timeline);
 
-struct SnapSettings {
-  bool enabled = false;
-  // 0 adaptive, 1 off, 2 bar, 3..9 fixed steps of 4, 2, 1, 1/2, 1/4, 1/8, 1/16 beats.
-  std::uint8_t grid_kind = 1;
-  // 0 none, 2 triplet, other values dotted.
-  std::uint8_t modifier = 0;
-  double adaptive_step = 0.0;
-  double bar_length_at_playhead = 4.0;
-};
-
-// The timeline's snap fields, and the bar length at the playhead.
-SnapSettings timeline_grid_step(const TimelineState& timeline);
-
 // Stores a track's row height clamped to 44..320; false when no track has the id or the height
 // moves by less than 0.01 pixel. A height equal to the default is dropped from the map.
 bool set_track_height(TimelineState& timeline, std::string_view track_id, float height);
