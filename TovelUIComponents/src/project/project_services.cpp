@@ -14,6 +14,7 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "project/format/project_container.h"
+#include "project/import/xml_track_archive.h"
 
 namespace tovel_ui {
 
@@ -281,7 +282,8 @@ ProjectDocument build_project_document(const TimelineState& timeline, const Proj
 ProjectResult<std::optional<std::uint32_t>> probe_project_header(const fs::path& path) {
   hb::log_line("ProjectLoad", "validating header: " + hb::path_to_text(path));
   if (has_xml_extension(path)) {
-    return std::unexpected(ProjectFileError::invalid_data("XML track archive import is not available"));
+    if (auto archive = is_xml_track_archive(path); !archive) return std::unexpected(std::move(archive.error()));
+    return std::optional<std::uint32_t>{};
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(ProjectFileError::io(std::error_code(errno, std::generic_category())));

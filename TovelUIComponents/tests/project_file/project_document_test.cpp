@@ -178,6 +178,15 @@ TEST(ProjectHeaderProbe, ChecksOnlyTheFirstTwentyBytes) {
     const std::string got = v ? "version " + std::to_string(v->value_or(0)) : format_project_file_error(v.error());
     EXPECT_EQ(got, c.expected) << c.name;
   }
+  // XML files are checked as track archives and give no version.
+  hb::testing::write_file(dir / "a.XML", "<?xml version=\"1.0\"?><tracklist2></tracklist2>");
+  auto archive = probe_project_header(dir / "a.XML");
+  ASSERT_TRUE(archive);
+  EXPECT_FALSE(archive->has_value());
+  hb::testing::write_file(dir / "b.xml", "<?xml version=\"1.0\"?><other/>");
+  auto other = probe_project_header(dir / "b.xml");
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().kind, ProjectFileErrorKind::InvalidData);
   auto missing = probe_project_header(dir / "none.hbs");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, ProjectFileErrorKind::Io);

@@ -6,6 +6,7 @@
 #include "common/logger.h"
 #include "common/text.h"
 #include "project/format/project_container.h"
+#include "project/import/xml_track_archive.h"
 #include "project/io/asset_consolidation.h"
 #include "project/io/crash_safe_save.h"
 #include "project/io/session_folder.h"
@@ -60,7 +61,11 @@ ProjectResult<ProjectDocument> read_project_file(const fs::path& path) {
   const std::string path_text = hb::path_to_text(path);
   hb::log_line("ProjectLoad", "opening: " + path_text);
   if (has_xml_extension(path)) {
-    return std::unexpected(ProjectFileError::invalid_data("XML track archive import is not available"));
+    if (auto archive = is_xml_track_archive(path); !archive) return std::unexpected(std::move(archive.error()));
+    auto imported = import_xml_session(path);
+    if (!imported) return imported;
+    hb::log_line("ProjectLoad", "imported ok: " + path_text);
+    return imported;
   }
   auto file = read_project_file_bytes(path);
   if (!file) return std::unexpected(std::move(file.error()));
