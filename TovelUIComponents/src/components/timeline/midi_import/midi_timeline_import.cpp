@@ -13,27 +13,17 @@
 #include "common/text.h"
 #include "components/timeline/state/timeline_ids.h"
 #include "components/timeline/view/timeline_import_helpers.h"
+#include "theme/theme_colors.h"
 
 namespace tovel_ui {
 
 namespace {
 
-// Theme stand-ins: the track palette and the marker colour token's fallback.
-constexpr std::array<TrackColor, 8> kTrackPalette = {{
-    {0.384f, 0.647f, 0.961f, 1.0f},
-    {0.957f, 0.447f, 0.714f, 1.0f},
-    {0.290f, 0.835f, 0.600f, 1.0f},
-    {0.984f, 0.749f, 0.141f, 1.0f},
-    {0.655f, 0.545f, 0.980f, 1.0f},
-    {0.976f, 0.451f, 0.086f, 1.0f},
-    {0.133f, 0.827f, 0.933f, 1.0f},
-    {0.937f, 0.267f, 0.267f, 1.0f},
-}};
-constexpr TrackColor kMarkerColorFallback = {0xA7 / 255.0f, 0x8B / 255.0f, 0xFA / 255.0f, 1.0f};
-
-const TrackColor* track_palette_color(std::size_t index) noexcept {
-  if (kTrackPalette.empty()) return nullptr;
-  return &kTrackPalette[index % kTrackPalette.size()];
+// The active theme's track colour for the n-th track (the palette is never empty).
+TrackColor track_palette_color(std::size_t index) noexcept {
+  const auto palette = theme_track_palette();
+  const Rgba& c = palette[index % palette.size()];
+  return TrackColor{c.r, c.g, c.b, c.a};
 }
 
 std::string hex_color(const TrackColor& c) {
@@ -72,9 +62,8 @@ std::string default_import_name(const std::filesystem::path& path) {
 
 std::string create_midi_import_track(TimelineState& timeline) {
   const std::size_t n = timeline.tracks.size();
-  const TrackColor* color = track_palette_color(n);
   TrackState track = make_new_track(next_track_id(timeline.tracks), fmt::format("MIDI {}", n + 1),
-                                    color ? *color : TrackColor{}, 10.0f / 11.0f, 0.0f, false, 0, TrackKind::Midi);
+                                    track_palette_color(n), 10.0f / 11.0f, 0.0f, false, 0, TrackKind::Midi);
   std::string id = track.id;
   timeline.tracks.push_back(std::move(track));
   after_model_operation(timeline);
@@ -167,7 +156,8 @@ std::optional<TimelineEdit> prepare_midi_import(TimelineState& timeline, const s
   if (kept.empty()) return std::nullopt;
 
   if (!markers.empty()) {
-    const std::string color = hex_color(kMarkerColorFallback);
+    const Rgba token = theme_token_color("automation.curve", "#A78BFA");
+    const std::string color = hex_color(TrackColor{token.r, token.g, token.b, token.a});
     for (auto& m : markers) {
       Marker marker;
       marker.name = m.text.empty() ? fmt::format("MIDI Marker {}", timeline.markers.size() + 1) : std::move(m.text);
