@@ -74,6 +74,24 @@ void BM_OpenProject(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Breakdown of the open and the save: decoding and encoding alone.
+void BM_DecodeOnly(benchmark::State& state) {
+  const auto payload = tovel_ui::encode_project_payload(g_document);
+  for (auto _ : state) {
+    auto document = tovel_ui::decode_project_payload(payload, 48);
+    benchmark::DoNotOptimize(document->tracks.data());
+  }
+}
+BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    auto payload = tovel_ui::encode_project_payload(g_document);
+    benchmark::DoNotOptimize(payload.data());
+  }
+}
+BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReadAndCrc(benchmark::State& state) {
   std::vector<std::uint8_t> buffer;
   for (auto _ : state) {

@@ -116,6 +116,7 @@ TEST(ProjectDocumentPayload, EveryPrefixFailsCleanly) {
   auto whole = decode_project_payload(bytes, 48);
   ASSERT_TRUE(whole);
   EXPECT_EQ(*whole, d);
+  EXPECT_EQ(encode_project_file(d), build_project_file_bytes(bytes));
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     auto cut = decode_project_payload(std::span(bytes).first(n), 48);
     ASSERT_FALSE(cut) << n;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@
 namespace tovel_ui {
 namespace {
 
-// Save number n: n tracks, each with n notes, named after n, so a file tells which save it is
+// Save number n: n tracks, each with n % 8 notes, named after n, so a file tells which save it is
 // and whether it is whole.
 ProjectDocument save_number(std::uint32_t n) {
   ProjectDocument d;
@@ -31,7 +32,7 @@ ProjectDocument save_number(std::uint32_t n) {
     ProjectClip clip;
     clip.id = "clip-" + std::to_string(t);
     project_clip_content::Midi midi;
-    for (std::uint32_t i = 0; i < n; ++i) {
+    for (std::uint32_t i = 0; i < n % 8; ++i) {
       ProjectNote note;
       note.pitch = static_cast<std::uint8_t>(i % 128);
       note.start_beat = static_cast<float>(i);
@@ -55,13 +56,24 @@ std::uint32_t check_whole_save(const ProjectDocument& d) {
   return n;
 }
 
-[[noreturn]] void child_saves_forever(const std::filesystem::path& target, std::uint32_t first) {
+// Saves n, n+1, ... to the target, writing one byte to `done_fd` after each completed save.
+[[noreturn]] void child_saves_forever(const std::filesystem::path& target, std::uint32_t first, int done_fd) {
   const int devnull = ::open("/dev/null", O_WRONLY);
   if (devnull >= 0) ::dup2(devnull, 2);
   for (std::uint32_t n = first;; ++n) {
     ProjectDocument d = save_number(n);
     if (!write_project_file(d, target)) ::_exit(3);
+    const char done = 1;
+    if (::write(done_fd, &done, 1) != 1) ::_exit(4);
   }
+}
+
+// Waits, with a generous deadline, until the child reports a completed save.
+bool wait_for_a_save(int done_fd) {
+  pollfd p{done_fd, POLLIN, 0};
+  if (::poll(&p, 1, 30000) != 1) return false;
+  char done = 0;
+  return ::read(done_fd, &done, 1) == 1;
 }
 
 TEST(ProjectSaveKill, EveryKillLeavesAWholeEarlierSave) {
@@ -72,14 +84,25 @@ TEST(ProjectSaveKill, EveryKillLeavesAWholeEarlierSave) {
   std::uint32_t last_seen = 0;
   int kills_with_file = 0;
   for (int round = 0; round < 200; ++round) {
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) child_saves_forever(target, last_seen + 1);
-    // The kill moment itself is what is random here; nothing is waited for.
+    if (child == 0) {
+      ::close(done[0]);
+      child_saves_forever(target, last_seen + 1, done[1]);
+    }
+    ::close(done[1]);
+    // Every other round lets one save finish first, so the session keeps growing however slow
+    // the machine is; the kill moment after that is random.
+    if (round % 2 == 0) {
+      EXPECT_TRUE(wait_for_a_save(done[0])) << "round " << round;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(kill_after_us(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(done[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own, status " << status;
 
     std::filesystem::path opened = target;
@@ -97,8 +120,8 @@ TEST(ProjectSaveKill, EveryKillLeavesAWholeEarlierSave) {
     last_seen = n;
     ++kills_with_file;
   }
-  EXPECT_GT(kills_with_file, 150);
-  EXPECT_GT(last_seen, 20u);
+  EXPECT_GE(kills_with_file, 199);
+  EXPECT_GE(last_seen, 100u);
 }
 
 }  // namespace

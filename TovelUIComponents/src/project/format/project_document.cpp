@@ -1,6 +1,10 @@
 #include "project/format/project_document.h"
 
+#include <cstring>
 #include <utility>
+
+#include "common/crc32.h"
+#include "project/format/project_container.h"
 
 #include "project/format/payload_reader.h"
 #include "project/format/song_text_records.h"
@@ -12,6 +16,8 @@
 namespace tovel_ui {
 
 namespace {
+
+void encode_fields(PayloadWriter& w, const ProjectDocument& d);
 
 void write_string_list(PayloadWriter& w, const std::vector<std::string>& items) {
   w.write_list(items, [](PayloadWriter& pw, const std::string& s) { pw.write_string(s); });
@@ -142,6 +148,30 @@ ProjectResult<ProjectDocument> decode(PayloadReader& r) {
 
 std::vector<std::uint8_t> encode_project_payload(const ProjectDocument& d) {
   PayloadWriter w(4096);
+  encode_fields(w, d);
+  return std::move(w).take_bytes();
+}
+
+ProjectResult<std::vector<std::uint8_t>> encode_project_file(const ProjectDocument& d) {
+  PayloadWriter w(4096);
+  for (std::size_t i = 0; i < kProjectHeaderSize; ++i) w.write_u8(0);
+  encode_fields(w, d);
+  std::vector<std::uint8_t> file = std::move(w).take_bytes();
+  const std::size_t n = file.size() - kProjectHeaderSize;
+  if (n > 0xFFFF'FFFFull) {
+    return std::unexpected(ProjectFileError::invalid_data("project payload too large for the file format"));
+  }
+  const std::uint32_t crc = hb::crc32(std::span<const std::uint8_t>(file).subspan(kProjectHeaderSize));
+  std::memcpy(file.data(), kProjectMagic.data(), kProjectMagic.size());
+  for (std::size_t i = 0; i < 8; ++i) file[8 + i] = static_cast<std::uint8_t>(std::uint64_t{kProjectNewestVersion} >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) file[16 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  return file;
+}
+
+namespace {
+
+void encode_fields(PayloadWriter& w, const ProjectDocument& d) {
   w.write_string(d.project_id);
   w.write_string(d.project_name);
   w.write_u64(d.created_at);
@@ -206,8 +236,9 @@ std::vector<std::uint8_t> encode_project_payload(const ProjectDocument& d) {
   });
   w.write_u8(d.display_timebase);
   w.write_u8(d.timecode_rate);
-  return std::move(w).take_bytes();
 }
+
+}  // namespace
 
 ProjectResult<ProjectDocument> decode_project_payload(std::span<const std::uint8_t> payload, std::uint32_t version) {
   PayloadReader reader(payload, version);

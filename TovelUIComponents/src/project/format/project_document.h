@@ -83,6 +83,10 @@ inline constexpr std::uint32_t kMaxAraDocuments = 1024;
 // apply their own clamps).
 std::vector<std::uint8_t> encode_project_payload(const ProjectDocument& document);
 
+// The whole project file of the document (header, payload, checksum) built in one buffer without
+// copying the payload; a payload of 4 GiB or more is refused like build_project_file_bytes does.
+ProjectResult<std::vector<std::uint8_t>> encode_project_file(const ProjectDocument& document);
+
 // Reads a payload of `version` (1..48); fields the version lacks take their defaults. Bytes after
 // the last field are ignored. Fails with UnexpectedEof or InvalidData.
 ProjectResult<ProjectDocument> decode_project_payload(std::span<const std::uint8_t> payload, std::uint32_t version);

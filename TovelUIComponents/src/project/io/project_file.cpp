@@ -38,8 +38,7 @@ ProjectResult<void> write_project_file(ProjectDocument& document, const fs::path
     if (auto done = consolidate_project_assets(document, root, layout); !done) return done;
   }
   document.modified_at = now_seconds();
-  const auto payload = encode_project_payload(document);
-  auto file = build_project_file_bytes(payload);
+  auto file = encode_project_file(document);
   if (!file) return std::unexpected(std::move(file.error()));
   return save_project_file_bytes(*file, target);
 }
