@@ -105,13 +105,13 @@ TEST(ProjectSaveKill, EveryKillLeavesAWholeEarlierSave) {
     ::close(done[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped on its own, status " << status;
 
+    // Once a save has completed the file never goes missing: a backup standing in for a deleted
+    // file would be a crash window of its own.
     std::filesystem::path opened = target;
     if (!std::filesystem::exists(target)) {
+      ASSERT_EQ(last_seen, 0u) << "round " << round << ": the project file went missing";
       opened = project_backup_path(target);
-      if (!std::filesystem::exists(opened)) {
-        ASSERT_EQ(last_seen, 0u) << "round " << round << ": neither the file nor its backup exists";
-        continue;
-      }
+      if (!std::filesystem::exists(opened)) continue;
     }
     auto d = read_project_file(opened);
     ASSERT_TRUE(d) << "round " << round << ": " << format_project_file_error(d.error());
