@@ -343,6 +343,11 @@ ClipState clip_from_project(const ProjectClip& s, const std::vector<ProjectAudio
           audio.media_path = hb::path_to_text(content.path);
           audio.asset_id = asset_id_for_path(assets, *audio.media_path, content.asset_id);
           clip.content = std::move(audio);
+          RecordingExtras extras;
+          if (content.second_path) extras.second_path = hb::path_to_text(*content.second_path);
+          extras.value_1 = content.value_1;
+          extras.value_2 = content.value_2;
+          clip.recording_extras = std::move(extras);
         } else if constexpr (std::is_same_v<T, project_clip_content::Video>) {
           clip_content::Video video;
           video.asset_id = content.asset_id;

@@ -121,6 +121,11 @@ ProjectClip clip_to_project(const ClipState& c, const tovel_engine::RaufHeaderRe
         rec.sample_rate = header->sample_rate;
         rec.channels = header->channels;
       }
+      if (c.recording_extras) {
+        if (c.recording_extras->second_path) rec.second_path = fs::path(*c.recording_extras->second_path);
+        rec.value_1 = c.recording_extras->value_1;
+        rec.value_2 = c.recording_extras->value_2;
+      }
       p.content = std::move(rec);
     } else {
       std::optional<fs::path> media;

@@ -214,3 +214,50 @@ TEST(InstallRoundTrip, DamagedModelsInstallIntoAValidModel) {
 
 }  // namespace
 }  // namespace tovel_ui
+
+namespace tovel_ui {
+namespace {
+
+// A raw recording becomes an audio clip on its file; what the recording record carries beyond
+// that file is kept on the clip and written back by the next save.
+TEST(InstallRoundTrip, RecordingFieldsSurviveInstallAndSave) {
+  project_clip_content::Recording rec;
+  rec.asset_id = "asset-1";
+  rec.path = "/takes/take-1.rauf";
+  rec.second_path = std::filesystem::path("/takes/take-1.txt");
+  rec.sample_format = "s32le";
+  rec.value_1 = 7;
+  rec.value_2 = 0xFFFFFFFFFFFFFFFFull;
+  ProjectClip clip;
+  clip.id = "clip-1";
+  clip.length_beats = 4.0;
+  clip.content = rec;
+  ProjectTrack track;
+  track.id = "track-1";
+  track.name = "Rec";
+  track.kind = TrackKind::Audio;
+  track.clips.push_back(clip);
+  ProjectDocument d;
+  d.tracks.push_back(track);
+
+  TimelineState state;
+  timeline_state_from_project(d, state, test_ports());
+  ASSERT_EQ(state.tracks.size(), 1u);
+  ASSERT_EQ(state.tracks[0].clips.size(), 1u);
+  const ClipState& installed = state.tracks[0].clips[0];
+  ASSERT_TRUE(std::holds_alternative<clip_content::Audio>(installed.content));
+  ASSERT_TRUE(installed.recording_extras);
+
+  const ProjectDocument saved = through_payload(document_of(state));
+  ASSERT_EQ(saved.tracks.size(), 1u);
+  ASSERT_EQ(saved.tracks[0].clips.size(), 1u);
+  const auto* back = std::get_if<project_clip_content::Recording>(&saved.tracks[0].clips[0].content);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->path, rec.path);
+  EXPECT_EQ(back->second_path, rec.second_path);
+  EXPECT_EQ(back->value_1, rec.value_1);
+  EXPECT_EQ(back->value_2, rec.value_2);
+}
+
+}  // namespace
+}  // namespace tovel_ui

@@ -170,6 +170,15 @@ struct Empty {
 
 using ClipContent = std::variant<clip_content::Audio, clip_content::Midi, clip_content::Video, clip_content::Empty>;
 
+// What a raw recording read from a project file carries beyond its audio file; kept so that a
+// save writes it back.
+struct RecordingExtras {
+  std::optional<std::string> second_path;
+  std::uint64_t value_1 = 0;
+  std::uint64_t value_2 = 0;
+  bool operator==(const RecordingExtras&) const = default;
+};
+
 struct ClipState {
   std::string id;
   std::string name;
@@ -185,6 +194,8 @@ struct ClipState {
   std::uint8_t run_status_kind = 0;
   std::uint32_t run_status_number = 0;
   std::string run_status_text;
+  // Set on an audio clip installed from a raw recording.
+  std::optional<RecordingExtras> recording_extras;
   bool operator==(const ClipState&) const = default;
 };
 
