@@ -12,7 +12,7 @@ struct NumericFieldSpec {
   bool integer_only = false;
 };
 
-// The trimmed text as a finite decimal number within the spec's limits; none when it is
+// The trimmed text as a finite decimal number within the field's limits; none when it is
 // empty, unparsable, not finite, negative without allow_negative, or fractional with integer_only.
 std::optional<double> parse_numeric_input(const NumericFieldSpec& spec, std::string_view text);
 
