@@ -16,6 +16,7 @@ constexpr std::size_t kFirstPointReservation = 4096;
 constexpr std::size_t kFirstLaneReservation = 256;
 constexpr std::uint64_t kMaxExpressionPoints = 1000000;
 constexpr std::uint64_t kMaxCustomLanes = 65536;
+constexpr std::size_t kEmptyExpressionBytes = 17;
 
 ProjectResult<PitchCurvePoint> read_pitch_curve_point(PayloadReader& r) {
   PitchCurvePoint p;
@@ -67,6 +68,8 @@ ProjectResult<std::vector<ExpressionPoint>> read_expression_curve(PayloadReader&
 }
 
 ProjectResult<NoteExpression> read_note_expression(PayloadReader& reader) {
+  // Most notes carry no expression: three empty curves, no release velocity, no custom lane.
+  if (reader.skip_zeros(kEmptyExpressionBytes)) return NoteExpression{};
   NoteExpression e;
   TOVEL_TRY_READ(e.pitch, read_expression_curve(reader));
   TOVEL_TRY_READ(e.pressure, read_expression_curve(reader));

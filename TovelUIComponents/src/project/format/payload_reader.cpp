@@ -7,59 +7,24 @@
 
 namespace tovel_ui {
 
-namespace {
-
-template <class U>
-U load_le(const std::uint8_t* p) noexcept {
-  U v = 0;
-  for (std::size_t i = sizeof(U); i-- > 0;) v = static_cast<U>((v << 8) | p[i]);
-  return v;
+ProjectFileError PayloadReader::eof_error(std::string_view label, std::size_t count) const {
+  return ProjectFileError::unexpected_eof(label, count, remaining());
 }
 
-}  // namespace
+ProjectFileError PayloadReader::bad_option_tag_error(std::uint8_t tag) {
+  return ProjectFileError::bad_tag(kBadOptionTag, tag);
+}
+
+ProjectFileError PayloadReader::count_error(const CountBound& bound) {
+  return ProjectFileError::invalid_data(std::string(bound.error_text));
+}
 
 ProjectResult<std::span<const std::uint8_t>> PayloadReader::take_bytes(std::size_t count, std::string_view label) {
   const std::size_t left = remaining();
-  if (count > left) return std::unexpected(ProjectFileError::unexpected_eof(label, count, left));
+  if (count > left) return std::unexpected(eof_error(label, count));
   auto out = bytes_.subspan(position_, count);
   position_ += count;
   return out;
-}
-
-ProjectResult<std::uint8_t> PayloadReader::take_u8() {
-  auto b = take_bytes(1, "u8");
-  if (!b) return std::unexpected(std::move(b.error()));
-  return (*b)[0];
-}
-
-ProjectResult<bool> PayloadReader::take_bool() {
-  auto b = take_u8();
-  if (!b) return std::unexpected(std::move(b.error()));
-  return *b != 0;
-}
-
-ProjectResult<std::uint32_t> PayloadReader::take_u32() {
-  auto b = take_bytes(4, "u32");
-  if (!b) return std::unexpected(std::move(b.error()));
-  return load_le<std::uint32_t>(b->data());
-}
-
-ProjectResult<std::uint64_t> PayloadReader::take_u64() {
-  auto b = take_bytes(8, "u64");
-  if (!b) return std::unexpected(std::move(b.error()));
-  return load_le<std::uint64_t>(b->data());
-}
-
-ProjectResult<float> PayloadReader::take_f32() {
-  auto b = take_bytes(4, "f32");
-  if (!b) return std::unexpected(std::move(b.error()));
-  return std::bit_cast<float>(load_le<std::uint32_t>(b->data()));
-}
-
-ProjectResult<double> PayloadReader::take_f64() {
-  auto b = take_bytes(8, "f64");
-  if (!b) return std::unexpected(std::move(b.error()));
-  return std::bit_cast<double>(load_le<std::uint64_t>(b->data()));
 }
 
 ProjectResult<std::span<const std::uint8_t>> PayloadReader::take_sized(std::string_view label) {
@@ -88,13 +53,6 @@ ProjectResult<std::vector<std::uint8_t>> PayloadReader::take_blob() {
   return std::vector<std::uint8_t>(b->begin(), b->end());
 }
 
-ProjectResult<bool> PayloadReader::take_option_tag() {
-  auto tag = take_u8();
-  if (!tag) return std::unexpected(std::move(tag.error()));
-  if (*tag > 1) return std::unexpected(ProjectFileError::bad_tag(kBadOptionTag, *tag));
-  return *tag == 1;
-}
-
 ProjectResult<std::optional<std::string>> PayloadReader::take_option_string() {
   return take_option([](PayloadReader& r) { return r.take_string(); });
 }
@@ -115,15 +73,6 @@ ProjectResult<std::optional<float>> PayloadReader::take_option_f32() {
 }
 ProjectResult<std::optional<double>> PayloadReader::take_option_f64() {
   return take_option([](PayloadReader& r) { return r.take_f64(); });
-}
-
-ProjectResult<std::uint32_t> PayloadReader::take_count(const CountBound& bound) {
-  auto n = take_u32();
-  if (!n) return std::unexpected(std::move(n.error()));
-  const bool too_many = *n > bound.max_count ||
-                        (bound.bytes_per_item != 0 && *n > remaining() / bound.bytes_per_item);
-  if (too_many) return std::unexpected(ProjectFileError::invalid_data(std::string(bound.error_text)));
-  return *n;
 }
 
 std::size_t PayloadReader::reservable(std::uint64_t count, std::size_t min_item_size, std::size_t cap) const noexcept {

@@ -3,8 +3,10 @@
 // instead of reading past the end, and list reads that never reserve more than the remaining
 // bytes can hold.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -55,21 +57,40 @@ class PayloadReader {
   std::size_t remaining() const noexcept { return bytes_.size() - position_; }
   bool at_end() const noexcept { return position_ == bytes_.size(); }
 
-  ProjectResult<std::uint8_t> take_u8();
+  ProjectResult<std::uint8_t> take_u8() { return take_fixed<std::uint8_t>("u8"); }
   // 0 is false, any other byte true.
-  ProjectResult<bool> take_bool();
-  ProjectResult<std::uint32_t> take_u32();
-  ProjectResult<std::uint64_t> take_u64();
-  ProjectResult<float> take_f32();
-  ProjectResult<double> take_f64();
+  ProjectResult<bool> take_bool() {
+    if (position_ == bytes_.size()) return std::unexpected(eof_error("u8", 1));
+    return bytes_[position_++] != 0;
+  }
+  ProjectResult<std::uint32_t> take_u32() { return take_fixed<std::uint32_t>("u32"); }
+  ProjectResult<std::uint64_t> take_u64() { return take_fixed<std::uint64_t>("u64"); }
+  ProjectResult<float> take_f32() { return take_fixed<float>("f32"); }
+  ProjectResult<double> take_f64() { return take_fixed<double>("f64"); }
   // u32 length, then that many bytes of UTF-8 ("invalid UTF-8 string" otherwise).
   ProjectResult<std::string> take_string();
   ProjectResult<std::filesystem::path> take_path();
   // u32 length, then that many raw bytes.
   ProjectResult<std::vector<std::uint8_t>> take_blob();
 
+  // Skips the next `count` bytes when all of them are there and zero; otherwise reads nothing.
+  bool skip_zeros(std::size_t count) noexcept {
+    if (remaining() < count) return false;
+    const std::uint8_t* at = bytes_.data() + position_;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (at[i] != 0) return false;
+    }
+    position_ += count;
+    return true;
+  }
+
   // An option's tag byte: 0 gives false, 1 true, any other "bad option tag " + the byte.
-  ProjectResult<bool> take_option_tag();
+  ProjectResult<bool> take_option_tag() {
+    if (position_ == bytes_.size()) return std::unexpected(eof_error("u8", 1));
+    const std::uint8_t tag = bytes_[position_++];
+    if (tag > 1) return std::unexpected(bad_option_tag_error(tag));
+    return tag == 1;
+  }
   ProjectResult<std::optional<std::string>> take_option_string();
   ProjectResult<std::optional<std::filesystem::path>> take_option_path();
   ProjectResult<std::optional<std::uint8_t>> take_option_u8();
@@ -83,7 +104,14 @@ class PayloadReader {
   auto take_option(F&& read_item) -> ProjectResult<std::optional<typename std::invoke_result_t<F&, PayloadReader&>::value_type>>;
 
   // A list count (u32) checked against `bound`.
-  ProjectResult<std::uint32_t> take_count(const CountBound& bound);
+  ProjectResult<std::uint32_t> take_count(const CountBound& bound) {
+    auto n = take_u32();
+    if (!n) return n;
+    const bool too_many = *n > bound.max_count ||
+                          (bound.bytes_per_item != 0 && *n > remaining() / bound.bytes_per_item);
+    if (too_many) return std::unexpected(count_error(bound));
+    return n;
+  }
 
   // How many items of at least `min_item_size` bytes the rest of the payload could hold, capped
   // at `count` and at `cap`: the most a list reader should reserve.
@@ -106,6 +134,30 @@ class PayloadReader {
 
  private:
   ProjectResult<std::span<const std::uint8_t>> take_bytes(std::size_t count, std::string_view label);
+  // UnexpectedEof for `count` bytes of `label` at the present position; kept out of line so the
+  // reads' success path stays small.
+  ProjectFileError eof_error(std::string_view label, std::size_t count) const;
+  static ProjectFileError bad_option_tag_error(std::uint8_t tag);
+  static ProjectFileError count_error(const CountBound& bound);
+
+  // A fixed-width little-endian value.
+  template <class T>
+  ProjectResult<T> take_fixed(std::string_view label) {
+    if (remaining() < sizeof(T)) return std::unexpected(eof_error(label, sizeof(T)));
+    T value;
+    std::memcpy(&value, bytes_.data() + position_, sizeof(T));
+    position_ += sizeof(T);
+    if constexpr (std::endian::native == std::endian::big && sizeof(T) > 1) value = byte_swapped(value);
+    return value;
+  }
+  template <class T>
+  static T byte_swapped(T value) noexcept {
+    unsigned char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    std::reverse(raw, raw + sizeof(T));
+    std::memcpy(&value, raw, sizeof(T));
+    return value;
+  }
   ProjectResult<std::span<const std::uint8_t>> take_sized(std::string_view label);
 
   std::span<const std::uint8_t> bytes_;
