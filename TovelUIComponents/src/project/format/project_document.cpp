@@ -1,6 +1,9 @@
 #include "project/format/project_document.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <variant>
 #include <utility>
 
 #include "common/crc32.h"
@@ -144,28 +147,53 @@ ProjectResult<ProjectDocument> decode(PayloadReader& r) {
   return d;
 }
 
+// Bytes to reserve for an encoding: the last payload's size (saves mostly repeat it) or a rough
+// guess from the note count, so that a large payload is not moved through a row of doublings.
+std::atomic<std::size_t> g_last_payload_size{0};
+
+std::size_t payload_size_guess(const ProjectDocument& d) {
+  constexpr std::size_t kNoteBytes = 44;
+  constexpr std::size_t kClipBytes = 256;
+  constexpr std::size_t kTrackBytes = 1024;
+  std::size_t guess = 4096;
+  for (const ProjectTrack& t : d.tracks) {
+    guess += kTrackBytes;
+    for (const ProjectClip& c : t.clips) {
+      guess += kClipBytes;
+      if (const auto* midi = std::get_if<project_clip_content::Midi>(&c.content)) guess += midi->notes.size() * kNoteBytes;
+    }
+  }
+  const std::size_t last = g_last_payload_size.load(std::memory_order_relaxed);
+  return std::max(guess, last + last / 16);
+}
+
+void remember_payload_size(std::size_t size) { g_last_payload_size.store(size, std::memory_order_relaxed); }
+
 }  // namespace
 
 std::vector<std::uint8_t> encode_project_payload(const ProjectDocument& d) {
-  PayloadWriter w(4096);
+  PayloadWriter w(payload_size_guess(d));
   encode_fields(w, d);
+  remember_payload_size(w.size());
   return std::move(w).take_bytes();
 }
 
 ProjectResult<std::vector<std::uint8_t>> encode_project_file(const ProjectDocument& d) {
-  PayloadWriter w(4096);
+  PayloadWriter w(kProjectHeaderSize + payload_size_guess(d) + kProjectTrailerSize);
   for (std::size_t i = 0; i < kProjectHeaderSize; ++i) w.write_u8(0);
   encode_fields(w, d);
+  const std::size_t n = w.size() - kProjectHeaderSize;
+  remember_payload_size(n);
+  w.write_u32(0);  // the checksum, filled in below
   std::vector<std::uint8_t> file = std::move(w).take_bytes();
-  const std::size_t n = file.size() - kProjectHeaderSize;
   if (n > 0xFFFF'FFFFull) {
     return std::unexpected(ProjectFileError::invalid_data("project payload too large for the file format"));
   }
-  const std::uint32_t crc = hb::crc32(std::span<const std::uint8_t>(file).subspan(kProjectHeaderSize));
+  const std::uint32_t crc = hb::crc32(std::span<const std::uint8_t>(file).subspan(kProjectHeaderSize, n));
   std::memcpy(file.data(), kProjectMagic.data(), kProjectMagic.size());
   for (std::size_t i = 0; i < 8; ++i) file[8 + i] = static_cast<std::uint8_t>(std::uint64_t{kProjectNewestVersion} >> (8 * i));
   for (std::size_t i = 0; i < 4; ++i) file[16 + i] = static_cast<std::uint8_t>(n >> (8 * i));
-  for (std::size_t i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  for (std::size_t i = 0; i < 4; ++i) file[kProjectHeaderSize + n + i] = static_cast<std::uint8_t>(crc >> (8 * i));
   return file;
 }
 

@@ -1,5 +1,8 @@
 #include "project/io/note_record_writer.h"
 
+#include <cmath>
+
+#include "common/numbers.h"
 #include "project/format/note_expression.h"
 
 namespace tovel_ui {
@@ -22,6 +25,34 @@ bool is_empty(const NoteExpression& e) noexcept {
   return e.pitch.empty() && e.pressure.empty() && e.timbre.empty() && e.custom.empty() && !e.release_velocity;
 }
 
+// Whether normalize_expression_curve would leave the curve as it is.
+bool is_normalised(const std::vector<ExpressionPoint>& points, float lower) noexcept {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const ExpressionPoint& p = points[i];
+    if (!std::isfinite(p.position) || p.position < 0.0f) return false;
+    if (!std::isfinite(p.value) || p.value < lower || p.value > 1.0f) return false;
+    if (i > 0 && hb::total_order_less(p.position, points[i - 1].position)) return false;
+  }
+  return true;
+}
+
+bool is_normalised(const NoteExpression& e) noexcept {
+  if (!is_normalised(e.pitch, -1.0f) || !is_normalised(e.pressure, 0.0f) || !is_normalised(e.timbre, 0.0f)) {
+    return false;
+  }
+  for (const CustomExpressionLane& lane : e.custom) {
+    if (!is_normalised(lane.curve, 0.0f)) return false;
+  }
+  if (e.release_velocity) {
+    const float v = *e.release_velocity;
+    if (!std::isfinite(v) || v < 0.0f || v > 1.0f) return false;
+  }
+  return true;
+}
+
+// An empty expression: three empty curves, no release velocity, no custom lanes.
+constexpr std::uint8_t kEmptyExpression[17] = {};
+
 }  // namespace
 
 void write_expression_curve(PayloadWriter& writer, const std::vector<ExpressionPoint>& points) {
@@ -35,6 +66,10 @@ void write_expression_curve(PayloadWriter& writer, const std::vector<ExpressionP
 void write_note_expression(PayloadWriter& writer, const NoteExpression& expression) {
   // Most notes carry no expression: nothing to normalise, nothing to copy.
   if (is_empty(expression)) {
+    writer.write_raw(kEmptyExpression);
+    return;
+  }
+  if (is_normalised(expression)) {
     write_normalised_expression(writer, expression);
     return;
   }
