@@ -43,6 +43,13 @@ std::uint64_t keep_or_draw(std::uint64_t stored, hb::IdCounter& counter) noexcep
 // edits that name a record by id reach exactly one. Call after every stored id has raised the counter.
 template <class T>
 void give_repeated_ids_new_ones(std::vector<T>& records, hb::IdCounter& counter) {
+  if (records.size() < 2) return;
+  // Repeats are rare: a sorted copy of the ids shows their absence without a set.
+  std::vector<std::uint64_t> ids;
+  ids.reserve(records.size());
+  for (const T& r : records) ids.push_back(r.id);
+  std::sort(ids.begin(), ids.end());
+  if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) return;
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(records.size());
   for (T& r : records) {
