@@ -1,6 +1,10 @@
 #include "project/io/note_record_writer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "common/numbers.h"
 #include "project/format/note_expression.h"
@@ -53,6 +57,17 @@ bool is_normalised(const NoteExpression& e) noexcept {
 // An empty expression: three empty curves, no release velocity, no custom lanes.
 constexpr std::uint8_t kEmptyExpression[17] = {};
 
+// A note's fixed fields, and what follows them in a note without pitch curve, parameters and
+// expression: the curve's count, the parameter flag and the empty expression.
+constexpr std::size_t kNoteHeadBytes = 22;
+constexpr std::size_t kPlainNoteTailBytes = 4 + 1 + sizeof kEmptyExpression;
+
+template <class U>
+std::uint8_t* store_le(std::uint8_t* at, U value) noexcept {
+  for (std::size_t i = 0; i < sizeof(U); ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return at + sizeof(U);
+}
+
 }  // namespace
 
 void write_expression_curve(PayloadWriter& writer, const std::vector<ExpressionPoint>& points) {
@@ -79,15 +94,24 @@ void write_note_expression(PayloadWriter& writer, const NoteExpression& expressi
 }
 
 void write_project_note(PayloadWriter& writer, const ProjectNote& note) {
-  writer.write_u8(note.pitch);
-  writer.write_f32(note.start_beat);
-  writer.write_f32(note.length_beats);
-  writer.write_u8(note.velocity);
-  writer.write_bool(note.muted);
-  writer.write_u8(clamp_stored_note_channel(note.channel));
-  writer.write_u8(note.articulation);
-  writer.write_u64(note.id);
-  writer.write_u8(note.release_velocity);
+  // The fixed fields go out in one piece; a note without pitch curve, parameters and expression
+  // is written whole from it (its curve count, parameter flag and expression are zeros).
+  std::uint8_t record[kNoteHeadBytes + kPlainNoteTailBytes] = {};
+  std::uint8_t* at = record;
+  *at++ = note.pitch;
+  at = store_le(at, std::bit_cast<std::uint32_t>(note.start_beat));
+  at = store_le(at, std::bit_cast<std::uint32_t>(note.length_beats));
+  *at++ = note.velocity;
+  *at++ = note.muted ? 1 : 0;
+  *at++ = clamp_stored_note_channel(note.channel);
+  *at++ = note.articulation;
+  at = store_le(at, note.id);
+  *at++ = note.release_velocity;
+  if (note.pitch_curve.empty() && !note.parameters && is_empty(note.expression)) {
+    writer.write_raw(record);
+    return;
+  }
+  writer.write_raw(std::span<const std::uint8_t>(record, kNoteHeadBytes));
   writer.write_list(note.pitch_curve, [](PayloadWriter& w, const PitchCurvePoint& p) {
     w.write_u64(p.id);
     w.write_f32(p.time);
