@@ -36,9 +36,7 @@ ProjectResult<Media> read_media_content(PayloadReader& r) {
 
 ProjectResult<project_clip_content::Midi> read_midi_content(PayloadReader& r, std::uint32_t version) {
   project_clip_content::Midi midi;
-  TOVEL_TRY_READ(midi.notes, r.take_list(kMinProjectNoteBytes, [version](PayloadReader& pr) {
-    return read_project_note(pr, version);
-  }));
+  TOVEL_TRY_READ(midi.notes, read_project_notes(r, version));
   if (version >= kMidiControllerLanesSince) {
     TOVEL_TRY_READ(midi.controller_lanes, r.take_list(kMinControllerLaneBytes, [version](PayloadReader& pr) {
       return read_controller_lane(pr, version);

@@ -1,5 +1,6 @@
 #include "project/format/note_records.h"
 
+#include <bit>
 #include <utility>
 
 #include "common/numbers.h"
@@ -17,6 +18,15 @@ constexpr std::size_t kFirstLaneReservation = 256;
 constexpr std::uint64_t kMaxExpressionPoints = 1000000;
 constexpr std::uint64_t kMaxCustomLanes = 65536;
 constexpr std::size_t kEmptyExpressionBytes = 17;
+// pitch, start, length, velocity, muted, channel, articulation, id, release velocity
+constexpr std::size_t kNoteHeadBytes = 22;
+
+template <class U>
+U load_le(const std::uint8_t* p) noexcept {
+  U v = 0;
+  for (std::size_t i = sizeof(U); i-- > 0;) v = static_cast<U>((v << 8) | p[i]);
+  return v;
+}
 
 ProjectResult<PitchCurvePoint> read_pitch_curve_point(PayloadReader& r) {
   PitchCurvePoint p;
@@ -84,25 +94,60 @@ ProjectResult<NoteExpression> read_note_expression(PayloadReader& reader) {
 
 ProjectResult<ProjectNote> read_project_note(PayloadReader& reader, std::uint32_t version) {
   ProjectNote n;
-  TOVEL_TRY_READ(n.pitch, reader.take_u8());
-  TOVEL_TRY_READ(n.start_beat, reader.take_f32());
-  TOVEL_TRY_READ(n.length_beats, reader.take_f32());
-  TOVEL_TRY_READ(n.velocity, reader.take_u8());
-  if (version >= kNoteMutedSince) TOVEL_TRY_READ(n.muted, reader.take_bool());
-  if (version >= kNoteChannelSince) {
-    std::uint8_t c = 0;
-    TOVEL_TRY_READ(c, reader.take_u8());
-    n.channel = clamp_stored_note_channel(c);
+  auto done = read_project_note_into(reader, version, n);
+  if (!done) return std::unexpected(std::move(done.error()));
+  return n;
+}
+
+ProjectResult<std::vector<ProjectNote>> read_project_notes(PayloadReader& reader, std::uint32_t version) {
+  std::uint32_t count = 0;
+  TOVEL_TRY_READ(count, reader.take_u32());
+  std::vector<ProjectNote> notes;
+  notes.reserve(reader.reservable(count, kMinProjectNoteBytes));
+  for (std::uint32_t i = 0; i < count; ++i) {
+    auto done = read_project_note_into(reader, version, notes.emplace_back());
+    if (!done) return std::unexpected(std::move(done.error()));
   }
-  if (version >= kNoteArticulationSince) TOVEL_TRY_READ(n.articulation, reader.take_u8());
-  if (version >= kNoteIdSince) {
-    TOVEL_TRY_READ(n.id, reader.take_u64());
-    TOVEL_TRY_READ(n.release_velocity, reader.take_u8());
+  return notes;
+}
+
+ProjectResult<void> read_project_note_into(PayloadReader& reader, std::uint32_t version, ProjectNote& n) {
+  // From the id's version on, the fixed fields are read in one step when all of them are there.
+  const std::uint8_t* head = version >= kNoteIdSince ? reader.take_raw(kNoteHeadBytes) : nullptr;
+  if (head != nullptr) {
+    n.pitch = head[0];
+    n.start_beat = std::bit_cast<float>(load_le<std::uint32_t>(head + 1));
+    n.length_beats = std::bit_cast<float>(load_le<std::uint32_t>(head + 5));
+    n.velocity = head[9];
+    n.muted = head[10] != 0;
+    n.channel = clamp_stored_note_channel(head[11]);
+    n.articulation = head[12];
+    n.id = load_le<std::uint64_t>(head + 13);
+    n.release_velocity = head[21];
+  } else {
+    TOVEL_TRY_READ(n.pitch, reader.take_u8());
+    TOVEL_TRY_READ(n.start_beat, reader.take_f32());
+    TOVEL_TRY_READ(n.length_beats, reader.take_f32());
+    TOVEL_TRY_READ(n.velocity, reader.take_u8());
+    if (version >= kNoteMutedSince) TOVEL_TRY_READ(n.muted, reader.take_bool());
+    if (version >= kNoteChannelSince) {
+      std::uint8_t c = 0;
+      TOVEL_TRY_READ(c, reader.take_u8());
+      n.channel = clamp_stored_note_channel(c);
+    }
+    if (version >= kNoteArticulationSince) TOVEL_TRY_READ(n.articulation, reader.take_u8());
+    if (version >= kNoteIdSince) {
+      TOVEL_TRY_READ(n.id, reader.take_u64());
+      TOVEL_TRY_READ(n.release_velocity, reader.take_u8());
+    }
   }
   if (version >= kNotePitchCurveSince) {
     std::uint32_t count = 0;
     TOVEL_TRY_READ(count, reader.take_u32());
-    TOVEL_TRY_READ(n.pitch_curve, reader.take_items(count, kPitchPointBytes, read_pitch_curve_point, kFirstPointReservation));
+    if (count != 0) {
+      TOVEL_TRY_READ(n.pitch_curve,
+                     reader.take_items(count, kPitchPointBytes, read_pitch_curve_point, kFirstPointReservation));
+    }
   }
   if (version >= kNoteParametersSince) {
     std::uint8_t present = 0;
@@ -116,8 +161,10 @@ ProjectResult<ProjectNote> read_project_note(PayloadReader& reader, std::uint32_
       n.parameters = p;
     }
   }
-  if (version >= kNoteExpressionSince) TOVEL_TRY_READ(n.expression, read_note_expression(reader));
-  return n;
+  if (version >= kNoteExpressionSince && !reader.skip_zeros(kEmptyExpressionBytes)) {
+    TOVEL_TRY_READ(n.expression, read_note_expression(reader));
+  }
+  return {};
 }
 
 ProjectResult<ControllerLane> read_controller_lane(PayloadReader& reader, std::uint32_t version) {

@@ -44,6 +44,11 @@ inline std::uint8_t clamp_stored_note_channel(std::uint8_t channel) noexcept {
 }
 
 ProjectResult<ProjectNote> read_project_note(PayloadReader& reader, std::uint32_t version);
+// The same into `note` (which holds the defaults of a new ProjectNote); on failure `note` is left
+// partly read.
+ProjectResult<void> read_project_note_into(PayloadReader& reader, std::uint32_t version, ProjectNote& note);
+// list(note): read in place, with the reservation of take_list.
+ProjectResult<std::vector<ProjectNote>> read_project_notes(PayloadReader& reader, std::uint32_t version);
 // Sorted by position (stable, total order of floats); not otherwise normalised.
 ProjectResult<std::vector<ExpressionPoint>> read_expression_curve(PayloadReader& reader);
 // Normalised with normalize_note_expression.

@@ -73,6 +73,13 @@ class PayloadReader {
   // u32 length, then that many raw bytes.
   ProjectResult<std::vector<std::uint8_t>> take_blob();
 
+  // The next `count` bytes, taken, when all of them are there; otherwise nullptr, reading nothing.
+  const std::uint8_t* take_raw(std::size_t count) noexcept {
+    if (remaining() < count) return nullptr;
+    const std::uint8_t* at = bytes_.data() + position_;
+    position_ += count;
+    return at;
+  }
   // Skips the next `count` bytes when all of them are there and zero; otherwise reads nothing.
   bool skip_zeros(std::size_t count) noexcept {
     if (remaining() < count) return false;
