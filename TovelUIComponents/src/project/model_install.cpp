@@ -282,7 +282,10 @@ MidiNote midi_note_from_project(const ProjectNote& s) {
     }
     n.parameters = params;
   }
-  n.expression = s.expression;
+  const NoteExpression& e = s.expression;
+  if (!e.pitch.empty() || !e.pressure.empty() || !e.timbre.empty() || !e.custom.empty() || e.release_velocity) {
+    n.expression = e;
+  }
   return n;
 }
 
