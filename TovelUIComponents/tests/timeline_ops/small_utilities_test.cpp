@@ -46,7 +46,7 @@ TEST(ParseNumericInput, Table) {
   const NumericFieldSpec bpm{20, 999, false, false};
   const NumericFieldSpec signed_range{-10, 10, true, false};
   struct Case {
-    const NumericFieldSpec* spec;
+    const NumericFieldSpec* field;
     const char* text;
     std::optional<double> expected;
   } cases[] = {
@@ -56,7 +56,7 @@ TEST(ParseNumericInput, Table) {
       {&bpm, "nan", std::nullopt},   {&bpm, "1e999", std::nullopt}, {&bpm, "+140.5", 140.5},
       {&signed_range, "-3", -3.0},   {&signed_range, "-30", -10.0}, {&ints, "12abc", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_numeric_input(*c.spec, c.text), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(parse_numeric_input(*c.field, c.text), c.expected) << c.text;
 }
 
 TEST(EnabledOutputChannelsNormalized, Table) {

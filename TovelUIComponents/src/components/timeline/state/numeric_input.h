@@ -14,6 +14,6 @@ struct NumericFieldSpec {
 
 // The trimmed text as a finite decimal number within the field's limits; none when it is
 // empty, unparsable, not finite, negative without allow_negative, or fractional with integer_only.
-std::optional<double> parse_numeric_input(const NumericFieldSpec& spec, std::string_view text);
+std::optional<double> parse_numeric_input(const NumericFieldSpec& field, std::string_view text);
 
 }  // namespace tovel_ui
