@@ -1,5 +1,7 @@
 #include "project/project_services.h"
 
+#include "theme/theme_colors.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,11 +23,6 @@ namespace tovel_ui {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint8_t color_byte(float c) {
-  const float clamped = std::isnan(c) ? 0.0f : std::clamp(c, 0.0f, 1.0f);
-  return static_cast<std::uint8_t>(std::lround(clamped * 255.0f));
-}
 
 ProjectInsertSlot insert_to_project(const InsertSlot& slot, std::size_t index) {
   ProjectInsertSlot p;
@@ -232,7 +229,7 @@ ProjectAudioConnection connection_to_project(const AudioConnection& c) {
 }  // namespace
 
 std::string track_color_text(const TrackColor& color) {
-  return fmt::format("#{:02X}{:02X}{:02X}", color_byte(color.r), color_byte(color.g), color_byte(color.b));
+  return rgb_hex_text(color.r, color.g, color.b);
 }
 
 ProjectDocument build_project_document(const TimelineState& timeline, const ProjectSessionInfo& session,

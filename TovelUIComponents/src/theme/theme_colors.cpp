@@ -1,5 +1,9 @@
 #include "theme/theme_colors.h"
 
+#include <cmath>
+
+#include <algorithm>
+
 #include <array>
 #include <fmt/format.h>
 
@@ -110,6 +114,14 @@ std::expected<Rgba, HexColorError> parse_hex_color(std::string_view raw) {
 
 Rgba theme_token_color(std::string_view /*token*/, std::string_view fallback_hex) {
   return parse_hex_color(fallback_hex).value_or(Rgba{});
+}
+
+std::string rgb_hex_text(float r, float g, float b) {
+  auto byte = [](float v) {
+    const float clamped = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+    return static_cast<unsigned>(std::lround(clamped * 255.0f));
+  };
+  return fmt::format("#{:02X}{:02X}{:02X}", byte(r), byte(g), byte(b));
 }
 
 std::span<const Rgba> theme_track_palette() noexcept { return kTrackPalette; }

@@ -34,6 +34,10 @@ std::string hex_color_error_text(const HexColorError& error);
 // U+FFFD.
 std::expected<Rgba, HexColorError> parse_hex_color(std::string_view text);
 
+// "#RRGGBB" in upper-case hex; each component is clamp(c, 0, 1) * 255 to the nearest whole number
+// (not a number counts as 0). Alpha is not written.
+std::string rgb_hex_text(float r, float g, float b);
+
 // The colour of a theme token. No theme tokens are loaded here, so the fallback text always
 // answers; a fallback that does not parse gives transparent black.
 Rgba theme_token_color(std::string_view token, std::string_view fallback_hex);

@@ -17,6 +17,10 @@ GridStep timeline_grid_step(const TimelineState& timeline) {
   return g;
 }
 
+double fixed_grid_step_beats(std::uint8_t grid_kind) noexcept {
+  return grid_kind >= 3 && grid_kind <= 9 ? 4.0 / static_cast<double>(1u << (grid_kind - 3)) : 0.0;
+}
+
 std::optional<std::string> create_audio_clip_on_track(TimelineState& timeline, std::string_view track_id,
                                                       std::string name, std::string asset_id,
                                                       std::optional<std::string> media_path, float start_beat,

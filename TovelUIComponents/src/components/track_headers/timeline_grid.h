@@ -21,6 +21,9 @@ struct GridStep {
 
 GridStep timeline_grid_step(const TimelineState& timeline);
 
+// The step in beats of the fixed grid kinds 3..9 (4, 2, 1, 1/2, 1/4, 1/8, 1/16); 0 for the others.
+double fixed_grid_step_beats(std::uint8_t grid_kind) noexcept;
+
 // Appends an audio clip for an imported or recorded file ("clip-N", start at least 0, the new
 // clip defaults) to the track; returns its id, nothing when the track is missing or holds no clips.
 std::optional<std::string> create_audio_clip_on_track(TimelineState& timeline, std::string_view track_id,

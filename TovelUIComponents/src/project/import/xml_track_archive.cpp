@@ -338,11 +338,7 @@ std::string palette_color(std::size_t track_number) {
   const auto palette = theme_track_palette();
   if (palette.empty()) return "#808080";
   const Rgba& c = palette[(track_number - 1) % palette.size()];
-  auto byte = [](float v) {
-    const float clamped = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-    return static_cast<unsigned>(std::lround(clamped * 255.0f));
-  };
-  return fmt::format("#{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b));
+  return rgb_hex_text(c.r, c.g, c.b);
 }
 
 // ---- The import ----

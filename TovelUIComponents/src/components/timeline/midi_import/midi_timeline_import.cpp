@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "components/timeline/state/timeline_ids.h"
 #include "components/timeline/view/timeline_import_helpers.h"
+#include "components/track_headers/timeline_grid.h"
 #include "theme/theme_colors.h"
 
 namespace tovel_ui {
@@ -26,29 +27,8 @@ TrackColor track_palette_color(std::size_t index) noexcept {
   return TrackColor{c.r, c.g, c.b, c.a};
 }
 
-std::string hex_color(const TrackColor& c) {
-  auto byte = [](float v) {
-    const float clamped = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-    return static_cast<unsigned>(std::lround(clamped * 255.0f));
-  };
-  return fmt::format("#{:02X}{:02X}{:02X}", byte(c.r), byte(c.g), byte(c.b));
-}
-
 std::string channel_setting_text(const std::optional<std::uint8_t>& setting) {
   return setting ? fmt::format("Some({})", *setting) : std::string("None");
-}
-
-double fixed_grid_step(std::uint8_t kind) noexcept {
-  switch (kind) {
-    case 3: return 4.0;
-    case 4: return 2.0;
-    case 5: return 1.0;
-    case 6: return 0.5;
-    case 7: return 0.25;
-    case 8: return 0.125;
-    case 9: return 0.0625;
-    default: return 0.0;
-  }
 }
 
 }  // namespace
@@ -97,7 +77,7 @@ float midi_import_start_beat(const TimelineState& timeline, float x) {
   } else if (grid.kind == 2) {
     step = meter_lengths_at_beat(timeline.time_signature_points, beat).bar_length;
   } else {
-    step = fixed_grid_step(grid.kind);
+    step = fixed_grid_step_beats(grid.kind);
   }
   if (!(step > 0.0)) return beat;
   if (grid.modifier == 2) {
@@ -128,7 +108,7 @@ double midi_import_length_step(const TimelineState& timeline) {
     case 6:
     case 8:
     case 9:
-      return fixed_grid_step(timeline.grid_kind);
+      return fixed_grid_step_beats(timeline.grid_kind);
     default:
       return 0.25;
   }
@@ -157,7 +137,7 @@ std::optional<TimelineEdit> prepare_midi_import(TimelineState& timeline, const s
 
   if (!markers.empty()) {
     const Rgba token = theme_token_color("automation.curve", "#A78BFA");
-    const std::string color = hex_color(TrackColor{token.r, token.g, token.b, token.a});
+    const std::string color = rgb_hex_text(token.r, token.g, token.b);
     for (auto& m : markers) {
       Marker marker;
       marker.name = m.text.empty() ? fmt::format("MIDI Marker {}", timeline.markers.size() + 1) : std::move(m.text);

@@ -11,6 +11,7 @@
 #include "common/logger.h"
 #include "common/numbers.h"
 #include "common/switches.h"
+#include "components/track_headers/timeline_grid.h"
 #include "components/timeline/state/track_clip_ops.h"
 
 namespace tovel_ui {
@@ -207,13 +208,10 @@ double clip_extension_step(const TimelineState& timeline) {
       double bar = meter_lengths_at_beat(timeline.time_signature_points, timeline.playhead_beat).bar_length;
       return std::max(bar, 0.03125);
     }
-    case 3: return 4.0;
-    case 4: return 2.0;
-    case 5: return 1.0;
-    case 6: return 0.5;
-    case 8: return 0.125;
-    case 9: return 0.0625;
-    default: return 0.25;
+    default: {
+      const double step = fixed_grid_step_beats(timeline.grid_kind);
+      return step > 0.0 ? step : 0.25;
+    }
   }
 }
 

@@ -40,14 +40,9 @@ double snap_beat(double beat, const GridStep& snap, double bar_length) {
   switch (snap.grid_kind) {
     case 0: step = snap.adaptive_step; break;
     case 2: step = bar_length; break;
-    case 3: step = 4.0; break;
-    case 4: step = 2.0; break;
-    case 5: step = 1.0; break;
-    case 6: step = 0.5; break;
-    case 7: step = 0.25; break;
-    case 8: step = 0.125; break;
-    case 9: step = 0.0625; break;
-    default: return beat;
+    default:
+      step = fixed_grid_step_beats(snap.grid_kind);
+      if (step == 0.0) return beat;
   }
   if (!(step > 0.0)) return beat;
   if (snap.modifier == 2) {
